@@ -1,0 +1,46 @@
+// What the kit needs from a display: the terminal (ncurses) or the headless
+// backend of the tests.  The kit keeps the cell buffer; a backend only shows
+// it and delivers keys.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+struct ScreenCell {
+    unsigned char ch = ' ';
+    unsigned char attr = 0x07;
+};
+
+struct ScreenBuffer {
+    ScreenCell cells[25][80];
+    int cursor_row = 0;
+    int cursor_column = 0;
+    bool cursor_visible = true;
+};
+
+class Backend {
+public:
+    virtual ~Backend() = default;
+    // Shows the buffer (only what changed since the last call, where the
+    // backend can tell).
+    virtual void present(const ScreenBuffer& screen) = 0;
+    // Blocks until a key word is available and returns it.
+    virtual int next_key() = 0;
+    // Keys already typed and not yet read are dropped.
+    virtual void flush_type_ahead() = 0;
+    virtual void beep() = 0;
+    // Hands the terminal back for a child process, and takes it again.
+    virtual void suspend() = 0;
+    virtual void resume() = 0;
+    // Restores the terminal for good (every exit path).
+    virtual void shutdown() = 0;
+    // The headless backend answers true: terminate_process throws then.
+    virtual bool is_headless() const { return false; }
+};
+
+// The kit's screen, and the backend it draws on.
+ScreenBuffer& kit_screen();
+void set_backend(Backend* backend);
+Backend* current_backend();
+// Pushes the screen to the backend now.
+void refresh_screen();

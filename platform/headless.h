@@ -1,0 +1,37 @@
+// The headless backend: keys from a script, the screen, beeps, printer bytes
+// and commands captured for tests.
+#pragma once
+
+#include <string>
+#include <vector>
+
+// Raised by read_key when the script has no more keys, so a test that
+// expected the program to stop sooner fails instead of hanging.
+struct KeyScriptExhausted {};
+
+// Starts a fresh headless session: resets the kit (windows, hot keys,
+// pushed keys, menus) and the captured output, and installs the backend.
+void headless_start();
+// Appends key words to the script.
+void headless_keys(const std::vector<int>& keys);
+// Appends a text as plain character keys ("\r" = Enter, "\x1b" = Esc).
+void headless_type(const std::string& text);
+int headless_keys_left();
+
+// Screen read-back.  Rows as UTF-8 text, trailing blanks kept (80 columns).
+std::string screen_row(int row);
+// The whole screen, 25 lines joined by '\n'.
+std::string screen_text();
+// Bytes of a cell, as stored (code page 865).
+unsigned char screen_char(int row, int column);
+unsigned char screen_attr(int row, int column);
+// Dump with attributes: each row, then a line of attribute hex pairs.
+std::string screen_dump_with_attrs();
+
+int headless_beep_count();
+// Bytes sent to the printer (window prints and port output) since start.
+std::string headless_printer_output();
+// Command lines given to run_command, and what it should answer for each
+// (default: 0 = started).
+std::vector<std::string> headless_commands();
+void headless_set_command_result(const std::string& command_line, int result);

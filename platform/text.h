@@ -1,0 +1,20 @@
+// Text helpers that the system relies on for exact behaviour whatever the
+// host locale: number parsing, upper-casing of code-page bytes.
+#pragma once
+
+// Optional blanks, sign, digits, '.' and exponent; stops at the first byte
+// that does not fit; 0 when there is no number.  Only finite decimal numbers
+// are read ("inf", "nan" and hexadecimal give 0 or stop early).
+double text_to_double(const char* text);
+// Optional blanks, sign and digits; 0 when there are none.
+long text_to_long(const char* text);
+// ASCII letters only.
+char to_upper(char c);
+char to_lower(char c);
+// Unsigned byte order; <0, 0, >0.
+int compare_text(const char* a, const char* b);
+
+// Code page 865 <-> Unicode, for the terminal edge and file names.
+unsigned int cp865_to_unicode(unsigned char c);
+// 0 when the code point has no byte in code page 865.
+int unicode_to_cp865(unsigned int code_point);

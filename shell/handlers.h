@@ -1,0 +1,42 @@
+// Every function the menu tree binds: item handlers, highlight hooks and hot
+// keys.  Each takes no arguments and returns nothing.
+#pragma once
+
+// Program (start-up, help, exit)
+void show_help();
+void exit_program();
+void show_exit_hint();
+// File commands
+void load_worksheet();
+void save_worksheet();
+void select_drive();
+void new_worksheet();
+// Printing
+void print_sample_listing();
+void print_window_hot_key();
+// Editor
+void edit_worksheet();
+// Data commands
+void delete_column();
+void insert_column();
+void swap_columns();
+void delete_sample_rows();
+void keep_sample_rows();
+void sort_on_column();
+void erase_missing_cells();
+// Sample definition window (highlight hook of " Sample ")
+void define_sample();
+// Proportions and rates
+void run_cross_table();
+void run_binomial_distribution();
+void run_single_proportion();
+void run_unpaired_two_by_two();
+void run_paired_two_by_two();
+void run_rxk_chi_square();
+void run_mantel_haenszel();
+void run_life_table();
+// Quantitative variables
+void run_median_percentiles();
+void run_correlation();
+void run_n_sample_test();
+void run_one_sample_test();

@@ -1,0 +1,61 @@
+// The worksheet: a grid of cell slots, column names, extent, the flag of
+// unsaved changes and the file path.
+#pragma once
+
+#include <cstdint>
+
+#ifndef MAX_COLS
+#error "MAX_COLS and MAX_ROWS are fixed when an edition is built"
+#endif
+
+constexpr int MAX_CELLS = MAX_COLS * MAX_ROWS;
+constexpr int CELL_TEXT_MAX = 6;
+constexpr int COLUMN_NAME_MAX = 11;
+constexpr int LN_FACTORIAL_MAX = 1000;
+
+constexpr char CELL_NUMBER = 'N';
+constexpr char CELL_TEXT = 'T';
+
+// One fixed record whatever its kind, so that a cell changed from a number
+// into a text (or back) never outgrows its storage.
+struct Cell {
+    char kind;
+    union {
+        float value;
+        char text[CELL_TEXT_MAX + 1];
+    };
+};
+
+// MAX_ROWS rows of MAX_COLS slots, row-major; a slot is null or owns a Cell.
+extern Cell** cell_grid;
+inline Cell*& cell_slot(int row, int column) { return cell_grid[row * MAX_COLS + column]; }
+
+// MAX_COLS references to 12-byte name buffers, then a null entry.
+extern char* column_names[MAX_COLS + 1];
+extern char column_name_buffers[MAX_COLS][COLUMN_NAME_MAX + 1];
+
+extern int16_t max_col_used;
+extern int16_t max_row_used;
+extern int16_t worksheet_modified;
+extern char current_file_path[81];
+
+// Allocates the grid as MAX_CELLS empty slots; false when memory is short.
+bool allocate_cell_grid();
+void release_cell_grid();
+// Points the name tables at their buffers (start-up).
+void bind_name_tables();
+
+Cell* alloc_cell(int16_t row, int16_t column);
+void free_cell(int16_t row, int16_t column);
+int16_t row_is_empty(int16_t row);
+int16_t classify_column(int16_t column);
+void compact_worksheet();
+void update_extent();
+void clear_worksheet();
+void set_default_file_name();
+// The default name of the column at index column: "1\xFA" "col", ...
+void write_default_column_name(char* buffer, int column);
+
+// ln(n!) for n = 0..LN_FACTORIAL_MAX, float32 with the rounding accumulated.
+extern float ln_factorial[LN_FACTORIAL_MAX + 1];
+void build_ln_factorial();
