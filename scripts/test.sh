@@ -17,7 +17,7 @@ cmake --build build-asan -j"$jobs"
 (cd build-asan && ctest --output-on-failure -j"$jobs")
 
 for b in build/bench*; do
-  [ -x "$b" ] && "$b" --benchmark_min_time=0.01
+  if [ -x "$b" ]; then "$b" --benchmark_min_time=0.01; fi
 done
-[ -x scripts/fuzz.sh ] && bash scripts/fuzz.sh --short
+if [ -x scripts/fuzz.sh ]; then bash scripts/fuzz.sh --short; fi
 echo "all tests passed"
