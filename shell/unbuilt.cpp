@@ -1,0 +1,35 @@
+// Stand-ins for menu handlers not built yet: each does nothing, so that the
+// whole menu tree binds and the program links.  Remove a line when its
+// handler lands.
+#include "shell/handlers.h"
+
+void show_help() {}              // help (start-up module)
+void exit_program() {}           // Exit (start-up module)
+void show_exit_hint() {}         // exit hint (start-up module)
+void load_worksheet() {}         // File: Load
+void save_worksheet() {}         // File: Save
+void select_drive() {}           // File: Drive
+void new_worksheet() {}          // Data: New
+void print_sample_listing() {}   // File: Print
+void print_window_hot_key() {}   // Alt-P
+void edit_worksheet() {}         // Data: Edit Data
+void delete_column() {}          // Data 1
+void insert_column() {}          // Data 2
+void swap_columns() {}           // Data 3
+void delete_sample_rows() {}     // Data 4
+void keep_sample_rows() {}       // Data 5
+void sort_on_column() {}         // Data 6
+void erase_missing_cells() {}    // Data 7
+void define_sample() {}          // Sample window
+void run_cross_table() {}        // cross table
+void run_binomial_distribution() {}  // binomial distribution
+void run_single_proportion() {}  // single proportion
+void run_unpaired_two_by_two() {}    // unpaired 2x2 table
+void run_paired_two_by_two() {}  // paired 2x2 table
+void run_rxk_chi_square() {}     // r x k chi-square
+void run_mantel_haenszel() {}    // Mantel-Haenszel
+void run_life_table() {}         // life table
+void run_median_percentiles() {} // median and percentiles
+void run_correlation() {}        // correlation
+void run_n_sample_test() {}      // n-sample test
+void run_one_sample_test() {}    // one-sample test
