@@ -3,9 +3,6 @@
 // handler lands.
 #include "shell/handlers.h"
 
-void show_help() {}              // help (start-up module)
-void exit_program() {}           // Exit (start-up module)
-void show_exit_hint() {}         // exit hint (start-up module)
 void load_worksheet() {}         // File: Load
 void save_worksheet() {}         // File: Save
 void select_drive() {}           // File: Drive
