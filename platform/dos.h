@@ -12,20 +12,26 @@ constexpr int HOST_DRIVE = 2;  // C:
 
 // ---- drives and directories ------------------------------------------------
 int get_current_drive();  // 0 = A:
-// Makes drive current when it exists; returns the number of logical drives.
+// Makes drive current when it exists (only C: does: any other leaves the
+// current drive as it was); returns the number of logical drives, 3 (A: to C:).
 int set_current_drive(int drive);
 // The current directory of drive (0 = current, 1 = A:, ...) without the
 // leading '/', into buffer (PATH_MAX_BYTES bytes).  0 on success, -1 when the
 // drive does not exist or the path does not fit.
 int get_drive_directory(int drive, char* buffer);
-// 0 or -1.
+// 0 or -1.  A leading "C:" is dropped; another drive letter fails.  A drive
+// alone or an empty path changes nothing and succeeds.
 int change_directory(const char* path);
 // The working directory into buffer, or nullptr on failure (or when it does
 // not fit in size bytes).
 char* get_working_directory(char* buffer, int size);
 
-// Splits path into its parts; each output may be null.  Returns flags of the
-// parts found: 1 wildcards, 2 extension, 4 name, 8 directory, 16 drive.
+// Splits path into its parts; each output may be null and needs
+// PATH_MAX_BYTES + 1 bytes.  Returns flags of the parts found: 1 wildcards,
+// 2 extension, 4 name, 8 directory, 16 drive.  The drive is a typed "X:"; an
+// absolute host path ("/...") also counts as naming the drive (flag 16, empty
+// drive text).  The directory keeps its trailing '/', the extension its '.'.
+// A path longer than PATH_MAX_BYTES gives 0 and empty parts.
 constexpr int SPLIT_WILDCARDS = 1;
 constexpr int SPLIT_EXTENSION = 2;
 constexpr int SPLIT_NAME = 4;
@@ -51,6 +57,8 @@ void return_from_critical_error(int code);
 // a drive that does not exist): runs the installed handler.
 void report_device_error(int drive);
 void set_break_checking(int on);
+// The last setting (1 until changed), for the terminal backend's raw mode.
+int break_checking();
 // Prints a "$"-terminated text at the console cursor, without the "$".
 void print_dollar_string(const char* text);
 
@@ -67,7 +75,14 @@ void get_system_date(int* year, int* month, int* day);
 // ---- printer port ------------------------------------------------------------
 // command 2: status byte of the port (0x90 = ready); command 0: print one
 // byte, returns the status.  port 0 = LPT1.
+// Bytes printed are gathered into one job until end_printer_job.  Under the
+// headless backend the port is always ready and bytes go to its capture.
 int printer_port_io(int command, int byte, int port);
+// Hands the gathered job to the print spooler (`lp`).  Returns nullptr when
+// it was spooled or there was nothing to print; otherwise the absolute path
+// of the file in the start directory the job was written to instead (the
+// user must be told), or "" when even that failed.
+const char* end_printer_job();
 
 // ---- process end -----------------------------------------------------------
 // Restores the terminal, shows the cursor and ends with status.  Under the

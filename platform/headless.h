@@ -35,3 +35,9 @@ std::string headless_printer_output();
 // (default: 0 = started).
 std::vector<std::string> headless_commands();
 void headless_set_command_result(const std::string& command_line, int result);
+
+// Recording hooks of the platform layer (run_command, printer_port_io) while
+// the headless backend is installed: the command line is recorded and its
+// configured result returned; a printer byte is appended to the capture.
+int headless_record_command(const std::string& command_line);
+void headless_record_printer_byte(unsigned char byte);

@@ -1,0 +1,164 @@
+// Number parsing, ASCII case and code page 865, independent of the host
+// locale: the same worksheet text must give the same number everywhere.
+#include "platform/text.h"
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <climits>
+#include <string>
+#include <utility>
+
+namespace {
+
+bool is_blank(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+const char* skip_digits(const char* p) {
+    while (is_digit(*p)) ++p;
+    return p;
+}
+
+}  // namespace
+
+// The longest prefix of the form [sign] digits [. digits] [e [sign] digits]
+// with at least one mantissa digit is converted exactly.  A value beyond the
+// range of double reads as 0, like a text that holds no number.
+double text_to_double(const char* text) {
+    const char* p = text;
+    while (is_blank(*p)) ++p;
+    const char* start = p;
+    if (*p == '+' || *p == '-') ++p;
+    const char* integer_end = skip_digits(p);
+    bool has_digits = integer_end != p;
+    p = integer_end;
+    if (*p == '.') {
+        const char* fraction_end = skip_digits(p + 1);
+        has_digits = has_digits || fraction_end != p + 1;
+        p = fraction_end;
+    }
+    if (!has_digits) return 0.0;
+    if (*p == 'e' || *p == 'E') {
+        const char* q = p + 1;
+        if (*q == '+' || *q == '-') ++q;
+        const char* exponent_end = skip_digits(q);
+        if (exponent_end != q) p = exponent_end;
+    }
+    // from_chars takes neither a leading '+' nor a bare "." before digits
+    // in every form, so hand it a normalised copy.
+    std::string number;
+    const char* q = start;
+    if (*q == '+') ++q;
+    else if (*q == '-') number += *q++;
+    if (*q == '.') number += '0';
+    number.append(q, p);
+    double value = 0.0;
+    auto result = std::from_chars(number.data(), number.data() + number.size(), value,
+                                  std::chars_format::general);
+    if (result.ec != std::errc()) return 0.0;
+    return value;
+}
+
+// Out-of-range values are clamped, as the C library does.
+long text_to_long(const char* text) {
+    const char* p = text;
+    while (is_blank(*p)) ++p;
+    bool negative = *p == '-';
+    if (*p == '+' || *p == '-') ++p;
+    unsigned long magnitude = 0;
+    const unsigned long limit = negative ? static_cast<unsigned long>(LONG_MAX) + 1UL
+                                         : static_cast<unsigned long>(LONG_MAX);
+    for (; is_digit(*p); ++p) {
+        unsigned long digit = static_cast<unsigned long>(*p - '0');
+        if (magnitude > (limit - digit) / 10) {
+            magnitude = limit;
+            break;
+        }
+        magnitude = magnitude * 10 + digit;
+    }
+    if (negative) return magnitude == 0 ? 0 : -static_cast<long>(magnitude - 1) - 1;
+    return static_cast<long>(magnitude);
+}
+
+char to_upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
+char to_lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+int compare_text(const char* a, const char* b) {
+    const auto* x = reinterpret_cast<const unsigned char*>(a);
+    const auto* y = reinterpret_cast<const unsigned char*>(b);
+    while (*x != 0 && *x == *y) {
+        ++x;
+        ++y;
+    }
+    return static_cast<int>(*x) - static_cast<int>(*y);
+}
+
+namespace {
+
+// Glyphs of the control bytes, as the PC screen shows them.
+constexpr std::array<unsigned short, 32> LOW_GLYPHS = {
+    0x0020, 0x263A, 0x263B, 0x2665, 0x2666, 0x2663, 0x2660, 0x2022,
+    0x25D8, 0x25CB, 0x25D9, 0x2642, 0x2640, 0x266A, 0x266B, 0x263C,
+    0x25BA, 0x25C4, 0x2195, 0x203C, 0x00B6, 0x00A7, 0x25AC, 0x21A8,
+    0x2191, 0x2193, 0x2192, 0x2190, 0x221F, 0x2194, 0x25B2, 0x25BC,
+};
+
+constexpr std::array<unsigned short, 128> HIGH_GLYPHS = {
+    0x00C7, 0x00FC, 0x00E9, 0x00E2, 0x00E4, 0x00E0, 0x00E5, 0x00E7,
+    0x00EA, 0x00EB, 0x00E8, 0x00EF, 0x00EE, 0x00EC, 0x00C4, 0x00C5,
+    0x00C9, 0x00E6, 0x00C6, 0x00F4, 0x00F6, 0x00F2, 0x00FB, 0x00F9,
+    0x00FF, 0x00D6, 0x00DC, 0x00F8, 0x00A3, 0x00D8, 0x20A7, 0x0192,
+    0x00E1, 0x00ED, 0x00F3, 0x00FA, 0x00F1, 0x00D1, 0x00AA, 0x00BA,
+    0x00BF, 0x2310, 0x00AC, 0x00BD, 0x00BC, 0x00A1, 0x00AB, 0x00A4,
+    0x2591, 0x2592, 0x2593, 0x2502, 0x2524, 0x2561, 0x2562, 0x2556,
+    0x2555, 0x2563, 0x2551, 0x2557, 0x255D, 0x255C, 0x255B, 0x2510,
+    0x2514, 0x2534, 0x252C, 0x251C, 0x2500, 0x253C, 0x255E, 0x255F,
+    0x255A, 0x2554, 0x2569, 0x2566, 0x2560, 0x2550, 0x256C, 0x2567,
+    0x2568, 0x2564, 0x2565, 0x2559, 0x2558, 0x2552, 0x2553, 0x256B,
+    0x256A, 0x2518, 0x250C, 0x2588, 0x2584, 0x258C, 0x2590, 0x2580,
+    0x03B1, 0x00DF, 0x0393, 0x03C0, 0x03A3, 0x03C3, 0x00B5, 0x03C4,
+    0x03A6, 0x0398, 0x03A9, 0x03B4, 0x221E, 0x03C6, 0x03B5, 0x2229,
+    0x2261, 0x00B1, 0x2265, 0x2264, 0x2320, 0x2321, 0x00F7, 0x2248,
+    0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0,
+};
+
+constexpr unsigned short HOUSE = 0x2302;  // byte 0x7F
+
+using ReverseEntry = std::pair<unsigned int, unsigned char>;
+
+// Code points of the non-ASCII glyphs (31 control glyphs, the house, 128
+// high bytes), sorted for a binary search.
+const std::array<ReverseEntry, 160>& reverse_table() {
+    static const std::array<ReverseEntry, 160> table = [] {
+        std::array<ReverseEntry, 160> entries{};
+        std::size_t n = 0;
+        for (int b = 1; b < 32; ++b) entries[n++] = {LOW_GLYPHS[b], static_cast<unsigned char>(b)};
+        entries[n++] = {HOUSE, 0x7F};
+        for (int b = 0; b < 128; ++b)
+            entries[n++] = {HIGH_GLYPHS[b], static_cast<unsigned char>(0x80 + b)};
+        std::sort(entries.begin(), entries.end());
+        return entries;
+    }();
+    return table;
+}
+
+}  // namespace
+
+unsigned int cp865_to_unicode(unsigned char c) {
+    if (c < 0x20) return LOW_GLYPHS[c];
+    if (c < 0x7F) return c;
+    if (c == 0x7F) return HOUSE;
+    return HIGH_GLYPHS[c - 0x80];
+}
+
+int unicode_to_cp865(unsigned int code_point) {
+    if (code_point >= 0x20 && code_point < 0x7F) return static_cast<int>(code_point);
+    const auto& table = reverse_table();
+    auto it = std::lower_bound(table.begin(), table.end(), ReverseEntry{code_point, 0});
+    if (it == table.end() || it->first != code_point) return 0;
+    return it->second;
+}
