@@ -44,3 +44,19 @@ void set_backend(Backend* backend);
 Backend* current_backend();
 // Pushes the screen to the backend now.
 void refresh_screen();
+
+// Mouse events travel with the key words, above every key word: a button and
+// the screen cell (row 0..24, column 0..79) it was pressed on.  The kit turns
+// them into keys for plain key reads; menus and pick lists hit-test them.
+constexpr int MOUSE_EVENT = 0x1000000;
+constexpr int MOUSE_LEFT = 1;
+constexpr int MOUSE_RIGHT = 2;
+constexpr int MOUSE_WHEEL_UP = 3;
+constexpr int MOUSE_WHEEL_DOWN = 4;
+constexpr int mouse_event(int button, int row, int column) {
+    return MOUSE_EVENT | button << 16 | row << 8 | column;
+}
+constexpr bool is_mouse_event(int key) { return (key & MOUSE_EVENT) != 0; }
+constexpr int mouse_button(int event) { return event >> 16 & 0xFF; }
+constexpr int mouse_row(int event) { return event >> 8 & 0xFF; }
+constexpr int mouse_column(int event) { return event & 0xFF; }

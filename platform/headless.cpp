@@ -1,0 +1,129 @@
+// The headless backend of the tests: keys from a script, everything the
+// program shows or sends kept for reading back.
+#include "platform/headless.h"
+
+#include <cstdio>
+#include <deque>
+#include <map>
+
+#include "platform/kit_internal.h"
+#include "platform/text.h"
+
+namespace {
+
+class HeadlessBackend : public Backend {
+public:
+    void present(const ScreenBuffer&) override {}
+    int next_key() override {
+        if (script.empty()) throw KeyScriptExhausted{};
+        const int key = script.front();
+        script.pop_front();
+        return key;
+    }
+    // The script is what the user types later, one key when asked: there is
+    // never type-ahead to drop.
+    void flush_type_ahead() override {}
+    void beep() override { ++beeps; }
+    void suspend() override {}
+    void resume() override {}
+    void shutdown() override {}
+    bool is_headless() const override { return true; }
+
+    std::deque<int> script;
+    int beeps = 0;
+    std::string printer;
+    std::vector<std::string> commands;
+    std::map<std::string, int> command_results;
+};
+
+HeadlessBackend headless;
+
+void append_utf8(std::string& out, unsigned int code_point) {
+    if (code_point < 0x80) {
+        out += static_cast<char>(code_point);
+    } else if (code_point < 0x800) {
+        out += static_cast<char>(0xC0 | code_point >> 6);
+        out += static_cast<char>(0x80 | (code_point & 0x3F));
+    } else {
+        out += static_cast<char>(0xE0 | code_point >> 12);
+        out += static_cast<char>(0x80 | (code_point >> 6 & 0x3F));
+        out += static_cast<char>(0x80 | (code_point & 0x3F));
+    }
+}
+
+}  // namespace
+
+void headless_start() {
+    headless.script.clear();
+    headless.beeps = 0;
+    headless.printer.clear();
+    headless.commands.clear();
+    headless.command_results.clear();
+    set_backend(&headless);
+    kit_reset();
+}
+
+void headless_keys(const std::vector<int>& keys) {
+    headless.script.insert(headless.script.end(), keys.begin(), keys.end());
+}
+
+void headless_type(const std::string& text) {
+    for (char c : text) headless.script.push_back(key_for_char(static_cast<unsigned char>(c)));
+}
+
+int headless_keys_left() { return static_cast<int>(headless.script.size()); }
+
+std::string screen_row(int row) {
+    std::string text;
+    if (row < 0 || row >= SCREEN_ROWS) return text;
+    for (const ScreenCell& cell : kit_screen().cells[row]) append_utf8(text, cp865_to_unicode(cell.ch));
+    return text;
+}
+
+std::string screen_text() {
+    std::string text;
+    for (int row = 0; row < SCREEN_ROWS; ++row) {
+        if (row > 0) text += '\n';
+        text += screen_row(row);
+    }
+    return text;
+}
+
+unsigned char screen_char(int row, int column) { return kit_screen().cells[row][column].ch; }
+
+unsigned char screen_attr(int row, int column) { return kit_screen().cells[row][column].attr; }
+
+std::string screen_dump_with_attrs() {
+    std::string dump;
+    for (int row = 0; row < SCREEN_ROWS; ++row) {
+        dump += screen_row(row);
+        dump += '\n';
+        for (const ScreenCell& cell : kit_screen().cells[row]) {
+            char hex[3];
+            std::snprintf(hex, sizeof hex, "%02X", cell.attr);
+            dump += hex;
+        }
+        dump += '\n';
+    }
+    return dump;
+}
+
+int headless_beep_count() { return headless.beeps; }
+
+std::string headless_printer_output() { return headless.printer; }
+
+std::vector<std::string> headless_commands() { return headless.commands; }
+
+void headless_set_command_result(const std::string& command_line, int result) {
+    headless.command_results[command_line] = result;
+}
+
+void headless_record_printer_byte(unsigned char byte) {
+    headless.printer += static_cast<char>(byte);
+}
+
+int headless_record_command(const std::string& command_line) {
+    headless.commands.push_back(command_line);
+    const auto found = headless.command_results.find(command_line);
+    return found == headless.command_results.end() ? 0 : found->second;
+}
