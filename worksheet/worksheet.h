@@ -52,6 +52,8 @@ int16_t classify_column(int16_t column);
 void compact_worksheet();
 void update_extent();
 void clear_worksheet();
+// The working directory followed by "/NONAME.DBF"; when that directory cannot
+// be read, the start-up directory (or else the root) instead.
 void set_default_file_name();
 // The default name of the column at index column: "1\xFA" "col", ...
 void write_default_column_name(char* buffer, int column);
