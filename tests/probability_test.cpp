@@ -1,0 +1,92 @@
+#include "stats/probability.h"
+
+#include <gtest/gtest.h>
+
+#include "worksheet/worksheet.h"
+
+namespace {
+
+// The probabilities are printed to five decimals: a value must round to the
+// worked figure.
+constexpr double PRINTED = 0.5e-5;
+
+struct TailCase {
+    float value;
+    int df;
+    double p;
+};
+
+TEST(ProbabilityTest, ChiSquareWorkedValues) {
+    const TailCase cases[] = {
+        {3.84f, 1, 0.05004},  {6.63f, 1, 0.01003},   {5.99f, 2, 0.05004},
+        {7.81f, 3, 0.05011},  {18.31f, 10, 0.04995}, {43.77f, 30, 0.05003},
+        {1.0f, 1, 0.31731},   {0.999f, 5, 1.0},      {0.9999f, 1, 1.0},
+        {250.5f, 1, 0.0},
+    };
+    for (const TailCase& c : cases) {
+        EXPECT_NEAR(compute_chi_square_p(c.value, c.df), c.p, PRINTED) << c.value << " df " << c.df;
+    }
+}
+
+TEST(ProbabilityTest, ChiSquareAtTheUpperCutIsComputedAndTiny) {
+    const double p = compute_chi_square_p(250.0f, 1);
+    EXPECT_GE(p, 0.0);
+    EXPECT_LT(p, 1e-12);
+}
+
+TEST(ProbabilityTest, TWorkedValues) {
+    const TailCase cases[] = {
+        {2.228f, 10, 0.04807},  {2.0f, 30, 0.05184},    {-2.0f, 30, 0.05184},
+        {3.182f, 3, 0.05108},   {4.303f, 2, 0.05492},   {12.706f, 1, 0.08011},
+        {1.96f, 2000, 0.04716}, {2.576f, 2000, 0.00983}, {1.0f, 10, 1.0},
+        {-1.0f, 10, 1.0},
+    };
+    for (const TailCase& c : cases) {
+        EXPECT_NEAR(compute_t_two_tailed_p(c.value, c.df), c.p, PRINTED) << c.value << " df " << c.df;
+    }
+}
+
+TEST(ProbabilityTest, TJustAboveTheCut) {
+    EXPECT_NEAR(compute_t_two_tailed_p(1.0001f, 10), 0.34, 0.01);
+}
+
+TEST(ProbabilityTest, TWithoutDegreesOfFreedomGivesOne) {
+    EXPECT_EQ(compute_t_two_tailed_p(5.0f, 0), 1.0);
+}
+
+// Degrees of freedom beyond 16 bits neither wrap nor overflow the leading
+// factor.  References: R 2*pnorm(-1.96) = 0.04999579; pchisq(200, 300,
+// lower.tail=FALSE) = 0.9999981; pchisq(249, 240, lower.tail=FALSE) =
+// 0.3313793.
+TEST(ProbabilityTest, LargeDegreesOfFreedom) {
+    EXPECT_NEAR(compute_t_two_tailed_p(1.96f, 40000), 0.0500, 0.003);
+    EXPECT_NEAR(compute_chi_square_p(200.0f, 300), 0.9999981, 1e-6);
+    EXPECT_NEAR(compute_chi_square_p(249.0f, 240), 0.3313793, 1e-6);
+    const double far = compute_chi_square_p(249.0f, 40000);
+    EXPECT_NEAR(far, 1.0, 1e-9);
+}
+
+class MedianRankTest : public ::testing::Test {
+protected:
+    void SetUp() override { build_ln_factorial(); }
+};
+
+TEST_F(MedianRankTest, WorkedValues) {
+    struct Case {
+        int n;
+        int ranks[4];  // alpha 0.005, 0.025, 0.05, 0.10
+    };
+    const Case cases[] = {
+        {0, {-1, -1, -1, -1}},       {1, {-1, -1, -1, -1}},      {6, {-1, 0, 0, 0}},
+        {20, {3, 5, 5, 6}},          {100, {36, 39, 41, 43}},    {1000, {458, 468, 473, 479}},
+        {1001, {-1, -1, -1, -1}},
+    };
+    const float alphas[4] = {0.005f, 0.025f, 0.05f, 0.10f};
+    for (const Case& c : cases) {
+        for (int a = 0; a < 4; ++a) {
+            EXPECT_EQ(find_median_rank(c.n, alphas[a]), c.ranks[a]) << "n " << c.n << " alpha " << alphas[a];
+        }
+    }
+}
+
+}  // namespace
