@@ -43,6 +43,7 @@ struct KitWindow {
     int text_attr = 0x07;
     int cursor_row = 0;  // window positions
     int cursor_column = 0;
+    bool wrap_pending = false;  // a character stands in the last column
     int title_left = -1;  // screen columns the title covers on the top border
     int title_right = -1;
     std::vector<ScreenCell> saved;  // the cells beneath the frame, row by row

@@ -126,6 +126,8 @@ void kit_reset() {
 
 // ---- video, cursor, bell ---------------------------------------------------
 
+// The display is the backend, installed before the system starts: there is
+// no video mode to detect.
 void init_video() {}
 
 int init_mouse() { return backend ? 1 : 0; }

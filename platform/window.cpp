@@ -178,17 +178,34 @@ void new_line(KitWindow& window) {
         scroll_up(window);
 }
 
+// A character in the last column leaves the cursor there with the wrap
+// pending: the next character goes to the next line, and a "\n" right after
+// it gives no empty line, nor does filling the last cell scroll the window.
+void put_printable(KitWindow& window, unsigned char c) {
+    if (window.wrap_pending) {
+        window.wrap_pending = false;
+        new_line(window);
+    }
+    put_in_window(window, window.cursor_row, window.cursor_column, c, window.text_attr);
+    if (window.cursor_column < window.interior.width() - 1)
+        ++window.cursor_column;
+    else
+        window.wrap_pending = true;
+}
+
 void output_char(KitWindow& window, char c) {
+    const bool was_pending = window.wrap_pending;
+    window.wrap_pending = false;
     switch (c) {
     case '\n': new_line(window); return;
     case '\r': window.cursor_column = 0; return;
     case '\b':
-        if (window.cursor_column > 0) --window.cursor_column;
+        // Back from a pending wrap is the last column itself.
+        if (!was_pending && window.cursor_column > 0) --window.cursor_column;
         return;
     default:
-        put_in_window(window, window.cursor_row, window.cursor_column,
-                      static_cast<unsigned char>(c), window.text_attr);
-        if (++window.cursor_column == window.interior.width()) new_line(window);
+        window.wrap_pending = was_pending;
+        put_printable(window, static_cast<unsigned char>(c));
     }
 }
 
@@ -322,9 +339,7 @@ void write_padded(const char* text, int width) {
     for (int i = 0; i < width; ++i) {
         const char c = i < length ? text[i] : ' ';
         // Every byte is one cell here: the width is exact whatever the text holds.
-        put_in_window(*window, window->cursor_row, window->cursor_column,
-                      static_cast<unsigned char>(c), window->text_attr);
-        if (++window->cursor_column == window->interior.width()) new_line(*window);
+        put_printable(*window, static_cast<unsigned char>(c));
     }
     show_window_cursor(*window);
 }
@@ -363,6 +378,7 @@ void clear_window(int attr) {
     const KitRect& in = window->interior;
     kit_fill(in.top, in.left, in.bottom, in.right, ' ', static_cast<unsigned char>(attr));
     window->cursor_row = window->cursor_column = 0;
+    window->wrap_pending = false;
     show_window_cursor(*window);
 }
 
@@ -381,6 +397,7 @@ int move_window_cursor(int row, int column) {
         return -1;
     window->cursor_row = row;
     window->cursor_column = column;
+    window->wrap_pending = false;
     show_window_cursor(*window);
     return 0;
 }
