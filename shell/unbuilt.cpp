@@ -1,6 +1,7 @@
 // Stand-ins for menu handlers not built yet: each does nothing, so that the
 // whole menu tree binds and the program links.  Remove a line when its
 // handler lands.
+#include "charts/group_dot_plot.h"
 #include "shell/handlers.h"
 
 void load_worksheet() {}         // File: Load
@@ -9,7 +10,6 @@ void select_drive() {}           // File: Drive
 void new_worksheet() {}          // Data: New
 void print_sample_listing() {}   // File: Print
 void print_window_hot_key() {}   // Alt-P
-void edit_worksheet() {}         // Data: Edit Data
 void delete_column() {}          // Data 1
 void insert_column() {}          // Data 2
 void swap_columns() {}           // Data 3
@@ -28,5 +28,5 @@ void run_mantel_haenszel() {}    // Mantel-Haenszel
 void run_life_table() {}         // life table
 void run_median_percentiles() {} // median and percentiles
 void run_correlation() {}        // correlation
-void run_n_sample_test() {}      // n-sample test
 void run_one_sample_test() {}    // one-sample test
+void plot_group_dots(const GroupEntry*, int, int, const int16_t*, const int16_t*, const float*, float) {}  // group dot plot
