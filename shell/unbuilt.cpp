@@ -10,14 +10,6 @@ void select_drive() {}           // File: Drive
 void new_worksheet() {}          // Data: New
 void print_sample_listing() {}   // File: Print
 void print_window_hot_key() {}   // Alt-P
-void delete_column() {}          // Data 1
-void insert_column() {}          // Data 2
-void swap_columns() {}           // Data 3
-void delete_sample_rows() {}     // Data 4
-void keep_sample_rows() {}       // Data 5
-void sort_on_column() {}         // Data 6
-void erase_missing_cells() {}    // Data 7
-void define_sample() {}          // Sample window
 void run_cross_table() {}        // cross table
 void run_binomial_distribution() {}  // binomial distribution
 void run_single_proportion() {}  // single proportion

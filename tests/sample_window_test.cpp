@@ -1,0 +1,497 @@
+// The sample definition window end to end on the headless backend: key
+// scripts in, conditions, member flags, sizes and the screen read back.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstring>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/headless.h"
+#include "platform/kit.h"
+#include "shell/handlers.h"
+#include "shell/prompts.h"
+#include "shell/sample_window.h"
+#include "worksheet/samples.h"
+#include "worksheet/worksheet.h"
+
+namespace {
+
+constexpr int SNAPSHOT_KEY = 0x4400;  // F10, bound to copy the screen
+
+// The screen as cells, copied while the window is open.
+struct Snapshot {
+    std::array<std::string, 25> chars;
+    std::array<std::string, 25> attrs;
+    // Row of the window interior (-1 and 13 are the borders), from the
+    // window's left border to its right border: 51 bytes.
+    std::string window_row(int row) const { return chars[4 + row].substr(15, 51); }
+    unsigned char attr(int row, int column) const {
+        return static_cast<unsigned char>(attrs[4 + row][16 + column]);
+    }
+};
+std::vector<Snapshot> snapshots;
+
+void take_snapshot() {
+    Snapshot snap;
+    for (int r = 0; r < 25; ++r)
+        for (int c = 0; c < 80; ++c) {
+            snap.chars[r].push_back(static_cast<char>(screen_char(r, c)));
+            snap.attrs[r].push_back(static_cast<char>(screen_attr(r, c)));
+        }
+    snapshots.push_back(snap);
+}
+
+bool contains(const std::string& text, const std::string& part) {
+    return text.find(part) != std::string::npos;
+}
+
+void put_number(int row, int column, float value) {
+    Cell* cell = alloc_cell(static_cast<int16_t>(row), static_cast<int16_t>(column));
+    cell->kind = CELL_NUMBER;
+    cell->value = value;
+}
+
+void put_text(int row, int column, const char* text) {
+    Cell* cell = alloc_cell(static_cast<int16_t>(row), static_cast<int16_t>(column));
+    cell->kind = CELL_TEXT;
+    std::strcpy(cell->text, text);
+}
+
+// Key script pieces.
+std::vector<int> script;
+void key(int k, int times = 1) {
+    for (int i = 0; i < times; ++i) script.push_back(k);
+}
+void enter() { key(KEY_ENTER); }
+void type(const std::string& text) {
+    for (unsigned char c : text) key(key_for_char(c));
+}
+void snapshot() { key(SNAPSHOT_KEY); }
+void choose_entry(int index) {
+    key(KEY_HOME);
+    key(KEY_DOWN, index);
+    enter();
+}
+// From the sample field to the Column field of condition i.
+void go_to_condition(int i) { key(KEY_DOWN, 1 + i); }
+// On a Column field: choose the column, then give the include side an
+// operator and a typed value; the cursor ends on the Include field.
+void numeric_include(int column, int op, const std::string& value) {
+    enter();
+    choose_entry(column);
+    key(KEY_RIGHT);
+    enter();
+    choose_entry(op);
+    if (op != OP_ALL) {
+        type(value);
+        enter();
+    }
+}
+// On a Column field: choose the column and the include label at index.
+void text_include(int column, int label_index) {
+    enter();
+    choose_entry(column);
+    key(KEY_RIGHT);
+    enter();
+    choose_entry(label_index);
+}
+// Runs the window over the script built so far; it must close by itself.
+void run_window() {
+    headless_keys(script);
+    script.clear();
+    define_sample();
+    EXPECT_EQ(headless_keys_left(), 0);
+    EXPECT_EQ(window_count(), 0);
+}
+
+std::vector<int> members(int sample) {
+    std::vector<int> rows;
+    for (int r = 0; r < MAX_ROWS; ++r)
+        if (sample_members[sample][r] != 0) rows.push_back(r);
+    return rows;
+}
+
+class SampleWindow : public ::testing::Test {
+protected:
+    void SetUp() override {
+        headless_start();
+        if (cell_grid == nullptr) {
+            ASSERT_TRUE(allocate_cell_grid());
+        }
+        bind_name_tables();
+        clear_worksheet();
+        update_extent();
+        set_hot_key(SNAPSHOT_KEY, take_snapshot, 0);
+        snapshots.clear();
+        script.clear();
+        // Column 0 numbers, column 1 labels, column 2 an empty text and Z.
+        put_number(0, 0, 1.0f);  put_text(0, 1, "A");  put_text(0, 2, "Z");
+        put_number(1, 0, 2.3f);  put_text(1, 1, "B");
+        put_number(2, 0, 3.0f);  put_text(2, 1, "A");
+        put_number(3, 0, 4.5f);
+                                 put_text(4, 1, "C");
+        put_number(5, 0, 2.0f);  put_text(5, 1, "B");  put_text(5, 2, "");
+    }
+    void TearDown() override { clear_worksheet(); }
+};
+
+TEST_F(SampleWindow, NumericConditionTypedWithCommaCountsRowsAboveTheFloatValue) {
+    go_to_condition(0);
+    numeric_include(0, OP_ABOVE, "2,3");
+    snapshot();
+    key(KEY_ESC);
+    run_window();
+    // 2.3 held as float32 lies below the typed 2.3, so it is not above it.
+    EXPECT_EQ(members(0), (std::vector<int>{2, 3}));
+    EXPECT_EQ(sample_size[0], 2);
+    const SampleCondition& condition = sample_conditions[0][0];
+    EXPECT_EQ(condition.column, 0);
+    EXPECT_EQ(condition.kind, 'N');
+    EXPECT_EQ(condition.include.op, OP_ABOVE);
+    EXPECT_DOUBLE_EQ(condition.include.value, 2.3);
+    ASSERT_EQ(snapshots.size(), 1u);
+    EXPECT_TRUE(contains(snapshots[0].window_row(0), "N=    2"));
+    EXPECT_TRUE(contains(snapshots[0].window_row(4), "> 2.3"));
+}
+
+TEST_F(SampleWindow, TextLabelFromAListInByteOrderWithAllFirst) {
+    go_to_condition(0);
+    enter();
+    choose_entry(1);
+    key(KEY_RIGHT);
+    enter();
+    snapshot();  // the label list is open here
+    choose_entry(1);
+    key(KEY_ESC);
+    run_window();
+    EXPECT_EQ(members(0), (std::vector<int>{0, 2}));
+    EXPECT_EQ(sample_size[0], 2);
+    EXPECT_EQ(sample_conditions[0][0].kind, 'T');
+    EXPECT_STREQ(sample_conditions[0][0].include.label, "A");
+    // The list opens at screen (4, 1); its entries stand inside its border.
+    ASSERT_EQ(snapshots.size(), 1u);
+    const char* expected[] = {"'all'", "A", "B", "C"};
+    for (int i = 0; i < 4; ++i)
+        EXPECT_TRUE(contains(snapshots[0].chars[5 + i].substr(0, 14), expected[i])) << i;
+    EXPECT_FALSE(contains(snapshots[0].chars[9].substr(0, 14), "A"));
+}
+
+TEST_F(SampleWindow, IncludeAllWithAnExclude) {
+    go_to_condition(0);
+    numeric_include(0, OP_ALL, "");
+    key(KEY_RIGHT);
+    enter();
+    choose_entry(OP_EQUAL);
+    type("3");
+    enter();
+    key(KEY_ESC);
+    run_window();
+    EXPECT_EQ(members(0), (std::vector<int>{0, 1, 3, 5}));
+    EXPECT_EQ(sample_size[0], 4);
+    const SampleCondition& condition = sample_conditions[0][0];
+    EXPECT_STREQ(condition.include.label, "'all'");
+    EXPECT_STREQ(condition.exclude.label, "= ");
+    EXPECT_DOUBLE_EQ(condition.exclude.value, 3.0);
+}
+
+// Each side keeps what it matches: a text exclude chosen after a numeric
+// include leaves the include comparing numbers, and the other way round.
+TEST_F(SampleWindow, TextExcludeAfterNumericIncludeKeepsTheIncludeNumeric) {
+    go_to_condition(0);
+    numeric_include(0, OP_ABOVE, "2");
+    key(KEY_ESC);
+    run_window();
+    EXPECT_EQ(members(0), (std::vector<int>{1, 2, 3}));
+
+    put_text(6, 0, "X");  // typed later into the numeric column
+    go_to_condition(0);
+    key(KEY_RIGHT, 2);
+    enter();
+    choose_entry(1);  // 'all', X
+    key(KEY_ESC);
+    run_window();
+    const SampleCondition& condition = sample_conditions[0][0];
+    EXPECT_EQ(condition.include.kind, 'N');
+    EXPECT_EQ(condition.exclude.kind, 'T');
+    EXPECT_EQ(members(0), (std::vector<int>{1, 2, 3}));
+}
+
+TEST_F(SampleWindow, NumericExcludeAfterTextIncludeKeepsTheIncludeText) {
+    put_text(0, 3, "Q");
+    put_number(1, 3, 7.0f);
+    go_to_condition(0);
+    text_include(3, 1);  // 'all', Q
+    key(KEY_ESC);
+    run_window();
+    EXPECT_EQ(members(0), (std::vector<int>{0}));
+
+    free_cell(0, 3);  // the column now holds numbers only
+    go_to_condition(0);
+    key(KEY_RIGHT, 2);
+    enter();
+    choose_entry(OP_EQUAL);
+    type("7");
+    enter();
+    key(KEY_ESC);
+    run_window();
+    const SampleCondition& condition = sample_conditions[0][0];
+    EXPECT_EQ(condition.include.kind, 'T');
+    EXPECT_STREQ(condition.include.label, "Q");
+    EXPECT_EQ(condition.exclude.kind, 'N');
+    EXPECT_EQ(condition.kind, 'N');
+    EXPECT_TRUE(members(0).empty());
+
+    put_text(2, 3, "Q");
+    key(KEY_ESC);
+    run_window();
+    EXPECT_EQ(members(0), (std::vector<int>{2}));
+}
+
+TEST_F(SampleWindow, TwoConditionsOnTwoColumns) {
+    go_to_condition(0);
+    numeric_include(0, OP_BELOW, "3");
+    key(KEY_LEFT);
+    key(KEY_DOWN);
+    text_include(1, 3);  // 'all', A, B, C: C
+    key(KEY_ESC);
+    run_window();
+    EXPECT_EQ(members(0), (std::vector<int>{0, 1, 4, 5}));
+    EXPECT_EQ(sample_size[0], 4);
+    EXPECT_EQ(sample_conditions[0][1].column, 1);
+}
+
+TEST_F(SampleWindow, DelResetsEveryConditionAndShowsZero) {
+    go_to_condition(0);
+    numeric_include(0, OP_BELOW, "3");
+    key(KEY_DOWN);
+    key(KEY_LEFT);
+    text_include(1, 3);
+    snapshot();
+    key(KEY_DEL);
+    snapshot();
+    key(KEY_ESC);
+    run_window();
+    for (int i = 0; i < SAMPLE_CONDITIONS; ++i) EXPECT_EQ(sample_conditions[0][i].column, -1);
+    EXPECT_EQ(sample_size[0], 0);
+    EXPECT_TRUE(members(0).empty());
+    ASSERT_EQ(snapshots.size(), 2u);
+    EXPECT_TRUE(contains(snapshots[0].window_row(0), "N=    4"));
+    EXPECT_TRUE(contains(snapshots[1].window_row(0), "N=    0"));
+    EXPECT_FALSE(contains(snapshots[1].window_row(4), "col"));
+    EXPECT_FALSE(contains(snapshots[1].window_row(5), "col"));
+}
+
+TEST_F(SampleWindow, EscInTheLabelListRemovesTheSideAndKeepsTheKind) {
+    go_to_condition(0);
+    text_include(1, 1);
+    enter();
+    key(KEY_ESC);  // leaves the label list
+    key(KEY_ESC);  // closes the window
+    run_window();
+    const SampleCondition& condition = sample_conditions[0][0];
+    EXPECT_EQ(condition.column, 1);
+    EXPECT_EQ(condition.include.kind, 0);
+    EXPECT_EQ(condition.kind, 'T');
+    EXPECT_EQ(sample_size[0], 0);
+}
+
+TEST_F(SampleWindow, EscInTheOperatorListRemovesTheSideAndLeavesKindN) {
+    go_to_condition(0);
+    numeric_include(0, OP_BELOW, "3");
+    enter();
+    key(KEY_ESC);
+    key(KEY_ESC);
+    run_window();
+    EXPECT_EQ(sample_conditions[0][0].include.kind, 0);
+    EXPECT_EQ(sample_conditions[0][0].kind, 'N');
+    EXPECT_EQ(sample_size[0], 0);
+}
+
+TEST_F(SampleWindow, EscInTheColumnListTakesTheConditionOutOfUse) {
+    go_to_condition(0);
+    numeric_include(0, OP_BELOW, "3");
+    key(KEY_LEFT);
+    enter();
+    key(KEY_ESC);
+    snapshot();
+    key(KEY_ESC);
+    run_window();
+    EXPECT_EQ(sample_conditions[0][0].column, -1);
+    EXPECT_EQ(sample_size[0], 0);
+    ASSERT_EQ(snapshots.size(), 1u);
+    EXPECT_EQ(snapshots[0].window_row(4),
+              "\xB3             \xB3             \xB3             \xB3       \xB3");
+}
+
+TEST_F(SampleWindow, EmptyCellTextIsALabelToldApartFromEsc) {
+    go_to_condition(0);
+    text_include(2, 0);  // "", 'all', Z: the empty text sorts first
+    key(KEY_ESC);
+    run_window();
+    EXPECT_EQ(sample_conditions[0][0].include.kind, 'T');
+    EXPECT_STREQ(sample_conditions[0][0].include.label, "");
+    EXPECT_EQ(members(0), (std::vector<int>{5}));
+    EXPECT_EQ(sample_size[0], 1);
+}
+
+TEST_F(SampleWindow, SideFieldsOfAConditionWithoutColumnDoNothing) {
+    go_to_condition(2);
+    key(KEY_RIGHT);
+    enter();
+    key(KEY_RIGHT);
+    enter();
+    key(KEY_ESC);
+    run_window();
+    EXPECT_EQ(sample_conditions[0][2].column, -1);
+    EXPECT_EQ(sample_conditions[0][2].include.kind, 0);
+    EXPECT_EQ(sample_conditions[0][2].exclude.kind, 0);
+}
+
+TEST_F(SampleWindow, AnotherSampleChosenIsShownAtTheNextOpening) {
+    go_to_condition(0);
+    numeric_include(0, OP_BELOW, "3");
+    key(KEY_UP);
+    enter();
+    choose_entry(1);
+    key(KEY_ESC);
+    run_window();
+    EXPECT_EQ(current_sample, 1);
+    EXPECT_EQ(sample_size[0], 3);
+    EXPECT_EQ(sample_size[1], 0);
+    snapshot();
+    key(KEY_ESC);
+    run_window();
+    ASSERT_EQ(snapshots.size(), 1u);
+    EXPECT_TRUE(contains(snapshots[0].window_row(0), "2\xFAsample"));
+    EXPECT_TRUE(contains(snapshots[0].window_row(0), "N=    0"));
+    EXPECT_FALSE(contains(snapshots[0].window_row(4), "col"));
+}
+
+TEST_F(SampleWindow, CursorMovesAndTheKeysThatCloseTheWindow) {
+    key(KEY_UP);
+    key(KEY_HOME);
+    snapshot();  // still on the sample field
+    key(KEY_LEFT);
+    run_window();
+    key(KEY_RIGHT);
+    run_window();
+    // Up from any field of the first condition row lands on the sample field.
+    key(KEY_DOWN);
+    key(KEY_RIGHT, 3);  // stops at the Exclude field
+    snapshot();
+    key(KEY_UP);
+    key(KEY_RIGHT);
+    run_window();
+    key(KEY_DOWN, 12);  // stops at the last condition row
+    key(KEY_LEFT, 3);   // stops at the Column field
+    snapshot();
+    key(KEY_ESC);
+    run_window();
+    ASSERT_EQ(snapshots.size(), 3u);
+    EXPECT_EQ(snapshots[0].attr(0, 1), 0x70);
+    EXPECT_EQ(snapshots[1].attr(4, 29), 0x70);
+    EXPECT_EQ(snapshots[1].attr(4, 15), 0x1E);
+    EXPECT_EQ(snapshots[2].attr(12, 1), 0x70);
+    EXPECT_EQ(snapshots[2].attr(0, 1), 0x1E);
+}
+
+// A long value runs over the line; the next drawing of that row puts the
+// line back and leaves nothing of the value.
+TEST_F(SampleWindow, RedrawBlanksWhatALongerValueLeft) {
+    go_to_condition(0);
+    numeric_include(0, OP_BELOW, "1234567");
+    snapshot();
+    enter();
+    choose_entry(OP_ALL);
+    snapshot();
+    key(KEY_ESC);
+    run_window();
+    ASSERT_EQ(snapshots.size(), 2u);
+    EXPECT_TRUE(contains(snapshots[0].window_row(4), "< 1.23457e+06"));
+    EXPECT_EQ(snapshots[1].window_row(4),
+              "\xB3 1\xFA" "col       \xB3 'all'       \xB3             \xB3   N   \xB3");
+    EXPECT_EQ(sample_size[0], 5);
+}
+
+TEST_F(SampleWindow, EmptyValueFieldGivesZero) {
+    go_to_condition(0);
+    numeric_include(0, OP_ABOVE, "");
+    key(KEY_ESC);
+    run_window();
+    EXPECT_DOUBLE_EQ(sample_conditions[0][0].include.value, 0.0);
+    EXPECT_EQ(sample_size[0], 5);
+}
+
+// The interior text placed on 49 blanks, with the three lines.
+std::string interior(const std::vector<std::pair<int, std::string>>& texts) {
+    std::string row(49, ' ');
+    for (const auto& [column, text] : texts) row.replace(column, text.size(), text);
+    for (int column : {13, 27, 41}) row[column] = '\xB3';
+    return "\xB3" + row + "\xB3";
+}
+
+// The whole window against the expected cells: texts, lines with their
+// junctions, and the attributes of fields and lines.
+TEST_F(SampleWindow, GoldenScreen) {
+    go_to_condition(0);
+    numeric_include(0, OP_ABOVE, "2");
+    key(KEY_RIGHT);
+    enter();
+    choose_entry(OP_EQUAL);
+    type("3");
+    enter();
+    key(KEY_DOWN);
+    key(KEY_LEFT, 2);
+    text_include(1, 1);  // A
+    snapshot();
+    key(KEY_ESC);
+    run_window();
+    ASSERT_EQ(snapshots.size(), 1u);
+    const Snapshot& s = snapshots[0];
+    auto rule = [](char left, char junction, char right) {
+        std::string row(49, '\xC4');
+        for (int column : {13, 27, 41}) row[column] = junction;
+        return std::string(1, left) + row + std::string(1, right);
+    };
+    std::string top = "\xDA" + std::string(49, '\xC4') + "\xBF";
+    std::string row0(49, ' ');
+    row0.replace(1, 8, "1\xFAsample");
+    row0.replace(40, 7, "N=    3");
+    std::vector<std::string> expected = {
+        top,
+        "\xB3" + row0 + "\xB3",
+        rule('\xC3', '\xC2', '\xB4'),
+        interior({{1, "Column"}, {15, "Include"}, {29, "Exclude"}, {43, "T/N"}}),
+        rule('\xC3', '\xC5', '\xB4'),
+        interior({{1, "1\xFA" "col"}, {15, "> 2"}, {29, "= 3"}, {45, "N"}}),
+        interior({{1, "2\xFA" "col"}, {15, "A"}, {45, "T"}}),
+    };
+    for (int r = 0; r < 7; ++r) expected.push_back(interior({}));
+    std::string bottom = "\xC0" + std::string(49, '\xC4') + "\xD9";
+    for (int column : {13, 27, 41}) bottom[1 + column] = '\xC1';
+    expected.push_back(bottom);
+    ASSERT_EQ(expected.size(), 15u);
+    for (int r = 0; r < 15; ++r) EXPECT_EQ(s.window_row(r - 1), expected[r]) << "window row " << r - 1;
+
+    // > 2 gives rows 1, 2, 3 and A rows 0, 2; = 3 takes row 2 out again.
+    EXPECT_EQ(members(0), (std::vector<int>{0, 1, 3}));
+    for (int c = 0; c < 11; ++c) {
+        EXPECT_EQ(s.attr(5, 15 + c), 0x70) << c;  // the field under the cursor
+        EXPECT_EQ(s.attr(4, 15 + c), 0x1E) << c;
+        EXPECT_EQ(s.attr(0, 1 + c), 0x1E) << c;
+        EXPECT_EQ(s.attr(12, 29 + c), 0x1E) << c;
+    }
+    for (int r = -1; r <= 13; ++r) {
+        EXPECT_EQ(s.attr(r, -1), 0x17) << r;
+        EXPECT_EQ(s.attr(r, 49), 0x17) << r;
+        if (r >= 1 && r <= 12) {
+            for (int column : {13, 27, 41}) EXPECT_EQ(s.attr(r, column), 0x17) << r;
+        }
+    }
+    EXPECT_EQ(s.attr(2, 1), 0x1E);
+    EXPECT_EQ(s.attr(0, 40), 0x1E);
+}
+
+}  // namespace
