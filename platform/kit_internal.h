@@ -2,6 +2,7 @@
 // share with the screen, window and key code.  Not for the system's own code.
 #pragma once
 
+#include <cstdarg>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,9 @@ void kit_draw_box(int top, int left, int bottom, int right, int box_type, int at
 // cursor takes it back when the last window closes.
 void kit_set_screen_cursor(int row, int column);
 void kit_cursor_to_console();
+
+// printf-style text of any length.
+std::string format_arguments(const char* format, va_list arguments);
 
 // ---- windows ---------------------------------------------------------------
 struct KitRect {

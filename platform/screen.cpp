@@ -106,6 +106,16 @@ void kit_set_screen_cursor(int row, int column) {
 
 void kit_cursor_to_console() { kit_set_screen_cursor(console_row, console_column); }
 
+std::string format_arguments(const char* format, va_list arguments) {
+    va_list again;
+    va_copy(again, arguments);
+    const int length = std::vsnprintf(nullptr, 0, format, arguments);
+    std::string text(length > 0 ? static_cast<size_t>(length) : 0, '\0');
+    if (length > 0) std::vsnprintf(text.data(), text.size() + 1, format, again);
+    va_end(again);
+    return text;
+}
+
 void kit_on_reset(KitFunction reset) {
     for (KitFunction known : reset_functions)
         if (known == reset) return;
@@ -153,12 +163,11 @@ void write_console_text(const char* text) {
 }
 
 void write_console_formatted(const char* format, ...) {
-    char buffer[512];
     va_list arguments;
     va_start(arguments, format);
-    std::vsnprintf(buffer, sizeof buffer, format, arguments);
+    const std::string text = format_arguments(format, arguments);
     va_end(arguments);
-    write_console_text(buffer);
+    write_console_text(text.c_str());
 }
 
 void move_console_cursor(int row, int column) {

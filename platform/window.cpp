@@ -313,12 +313,11 @@ void write_text(const char* text) {
 }
 
 void write_formatted(const char* format, ...) {
-    char buffer[1024];
     va_list arguments;
     va_start(arguments, format);
-    std::vsnprintf(buffer, sizeof buffer, format, arguments);
+    const std::string text = format_arguments(format, arguments);
     va_end(arguments);
-    write_text(buffer);
+    write_text(text.c_str());
 }
 
 void write_char(char c) {

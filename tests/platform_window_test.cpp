@@ -162,6 +162,16 @@ TEST_F(KitWindowTest, AFullLastColumnWrapsOnlyWhenMoreTextFollows) {
     EXPECT_EQ(bytes_at(2, 1, 4), "i   ");
 }
 
+TEST_F(KitWindowTest, FormattedTextIsNotCutShort) {
+    ASSERT_GT(open_window(0, 0, 24, 79, BOX_NONE, 7, 7), 0);
+    write_formatted("%s|", std::string(1500, 'x').c_str());
+    int row = 0, column = 0;
+    read_window_cursor(&row, &column);
+    EXPECT_EQ(row, 18);
+    EXPECT_EQ(column, 61);
+    EXPECT_EQ(screen_char(18, 60), '|');
+}
+
 TEST_F(KitWindowTest, CursorMovesOnlyInsideTheInterior) {
     ASSERT_GT(open_window(5, 5, 10, 20, BOX_SINGLE, 7, 7), 0);  // 4 x 14 interior
     EXPECT_EQ(move_window_cursor(3, 13), 0);
