@@ -3,8 +3,19 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <cstring>
+#include <string>
 #include <utility>
 #include <vector>
+
+#include "platform/headless.h"
+#include "platform/kit.h"
+#include "shell/handlers.h"
+#include "shell/prompts.h"
+#include "tests/worksheet_fixture.h"
+#include "worksheet/samples.h"
+#include "worksheet/worksheet.h"
 
 namespace {
 
@@ -218,6 +229,250 @@ TEST(MedianDifferenceTest, OfferedOnlyWithinItsGates) {
     EXPECT_FALSE(median_difference_offered(50, 4, 0.01f));
     EXPECT_TRUE(median_difference_offered(100, 159, 0.01f));
     EXPECT_FALSE(median_difference_offered(100, 160, 0.01f));
+}
+
+// ---- the handler on the headless screen ----------------------------------------
+
+constexpr int SNAPSHOT_KEY = 0x4400;  // F10, bound to copy the screen
+std::vector<std::array<std::string, SCREEN_ROWS>> snapshots;
+
+void take_snapshot() {
+    std::array<std::string, SCREEN_ROWS> rows;
+    for (int r = 0; r < SCREEN_ROWS; ++r)
+        for (int c = 0; c < SCREEN_COLS; ++c) rows[r].push_back(static_cast<char>(screen_char(r, c)));
+    snapshots.push_back(rows);
+}
+
+// Interior row of the test's window (screen rows 5..23, columns 2..77) as
+// code-page bytes, trailing blanks dropped.
+std::string window_line(const std::array<std::string, SCREEN_ROWS>& screen, int row) {
+    std::string line = screen[row + 5].substr(2, 76);
+    line.erase(line.find_last_not_of(' ') + 1);
+    return line;
+}
+
+std::vector<std::string> window_lines(const std::array<std::string, SCREEN_ROWS>& screen, int count) {
+    std::vector<std::string> lines;
+    for (int row = 0; row < count; ++row) lines.push_back(window_line(screen, row));
+    return lines;
+}
+
+class NSampleHandler : public ::testing::Test {
+protected:
+    void SetUp() override {
+        start_empty_worksheet();
+        std::memset(sample_members, 0, sizeof sample_members);
+        std::memset(sample_size, 0, sizeof sample_size);
+        current_sample = 0;
+        current_column = 0;
+        set_hot_key(SNAPSHOT_KEY, take_snapshot, 0);
+        snapshots.clear();
+        script.clear();
+    }
+    void TearDown() override { clear_worksheet(); }
+
+    // Column 0 gets the groups' values one group after the other, each group
+    // flagged as the sample of the same index.
+    void fill_groups(const Groups& groups) {
+        int row = 0;
+        for (size_t g = 0; g < groups.size(); ++g) {
+            for (float v : groups[g]) {
+                put_number(row, 0, v);
+                sample_members[g][row] = '*';
+                ++row;
+            }
+            sample_size[g] = static_cast<int16_t>(groups[g].size());
+        }
+    }
+    void key(int k, int times = 1) { script.insert(script.end(), times, k); }
+    void choose_entry(int index) {
+        key(KEY_HOME);
+        key(KEY_DOWN, index);
+        key(KEY_ENTER);
+    }
+    // The column (entry 0) and the samples in order, then Esc at the next.
+    void choose(const std::vector<int>& samples) {
+        choose_entry(0);
+        for (int s : samples) choose_entry(s);
+        key(KEY_ESC);
+    }
+    void snapshot() { key(SNAPSHOT_KEY); }
+    // Runs the test over the script; it must use every key and close its window.
+    void run() {
+        headless_keys(script);
+        script.clear();
+        run_n_sample_test();
+        EXPECT_EQ(headless_keys_left(), 0);
+        EXPECT_EQ(window_count(), 0);
+    }
+    std::vector<int> script;
+};
+
+TEST_F(NSampleHandler, KruskalWallisWithPairs) {
+    fill_groups({{1, 2, 2, 3, 5}, {2, 4, 4, 6, 7, 7}, {5, 8, 9, 9, 10}});
+    choose({0, 1, 2});
+    snapshot();
+    key(KEY_ENTER);  // the pause before the pairs
+    snapshot();
+    key(KEY_ENTER);
+    run();
+    ASSERT_EQ(snapshots.size(), 2u);
+    const std::vector<std::string> expected = {
+        "",
+        " Numeric colum: 1\xFA" "col",
+        "",
+        " 1\xFA" "sample  n=    5  RankSum=     20.5   Median= 2",
+        " 2\xFA" "sample  n=    6  RankSum=     49.0   Median= 5",
+        " 3\xFA" "sample  n=    5  RankSum=     66.5   Median= 9",
+        "           N=   16  RANKSUM=    136.0",
+        "",
+        " Kruskal-Wallis Test:  KW=  9.382  KWt=  9.494    df=   2     p < 0.00868",
+        "",
+        " (1\xFA" "sample - 3\xFA" "sample) p < 0.05",
+    };
+    EXPECT_EQ(window_lines(snapshots[1], 11), expected);
+    EXPECT_EQ(window_line(snapshots[0], 10), "");  // the pairs come after the pause
+    EXPECT_NE(snapshots[1][4].find(" N-SAMPLE TEST (Mann-Whitney, Kruskal-Wallis) "), std::string::npos);
+    EXPECT_EQ(headless_beep_count(), 1);
+    EXPECT_EQ(current_sample, 2);
+    EXPECT_EQ(sample_size[0], 5);
+    EXPECT_EQ(sample_size[1], 6);
+}
+
+TEST_F(NSampleHandler, MannWhitneyWithMedianOfDifferences) {
+    fill_groups({{7.1f, 8.3f, 6.4f, 9.0f, 7.7f, 8.8f}, {5.2f, 6.0f, 7.3f, 4.9f, 5.5f, 6.6f}});
+    choose({0, 1});
+    key(key_for_char('Y'));  // calculate median of difference
+    snapshot();
+    key(KEY_ENTER);
+    run();
+    ASSERT_EQ(snapshots.size(), 1u);
+    const std::vector<std::string> expected = {
+        "",
+        " Numeric colum: 1\xFA" "col",
+        "",
+        " 1\xFA" "sample  n=    6  RankSum=     54.0   Median= 8",
+        " 2\xFA" "sample  n=    6  RankSum=     24.0   Median= 5.75",
+        "           N=   12  RANKSUM=     78.0",
+        "",
+        " Mann-Whitney two-tailed test:   tt(1)=  2.32     df=  10     p < 0.0409",
+        "",
+        " Median differance of '1\xFA" "col' of (1\xFA" "sample - 2\xFA" "sample) = 2.05",
+        "",
+        " Confidence limits of median differences:",
+        "",
+        "   90% limit:    1           to         3.1",
+        "   95% limit:    0.5         to         3.4",
+        "   99% limit:    -0.2        to         3.9",
+    };
+    EXPECT_EQ(window_lines(snapshots[0], 16), expected);
+    EXPECT_EQ(headless_beep_count(), 1);
+}
+
+TEST_F(NSampleHandler, MedianOfDifferencesDeclined) {
+    fill_groups({{7.1f, 8.3f, 6.4f, 9.0f, 7.7f, 8.8f}, {5.2f, 6.0f, 7.3f, 4.9f, 5.5f, 6.6f}});
+    choose({0, 1});
+    key(key_for_char('N'));
+    snapshot();
+    key(KEY_ENTER);
+    run();
+    ASSERT_EQ(snapshots.size(), 1u);
+    EXPECT_EQ(window_line(snapshots[0], 9), "");
+}
+
+TEST_F(NSampleHandler, SampleNotDefinedEndsTheList) {
+    fill_groups({{3, 1, 4, 1, 5}});
+    choose_entry(0);
+    choose_entry(0);
+    choose_entry(3);  // 4·sample has no rows
+    snapshot();
+    key(KEY_ENTER);  // closes the message box
+    snapshot();
+    key(KEY_ENTER);
+    run();
+    ASSERT_EQ(snapshots.size(), 2u);
+    EXPECT_NE(snapshots[0][13].find("Sample not defined!"), std::string::npos);
+    const std::vector<std::string> expected = {
+        " 1\xFA" "sample  n=    5  RankSum=     15.0   Median= 3",
+        "           N=    5  RANKSUM=     15.0",
+        "",
+    };
+    EXPECT_EQ(window_lines(snapshots[1], 6), (std::vector<std::string>{"", " Numeric colum: 1\xFA" "col", "",
+                                                                       expected[0], expected[1], expected[2]}));
+    EXPECT_EQ(headless_beep_count(), 0);
+    EXPECT_EQ(sample_size[3], 0);
+}
+
+TEST_F(NSampleHandler, RowSharedByTwoSamplesEndsTheTest) {
+    fill_groups({{1, 2, 3}, {4, 5}});
+    sample_members[1][2] = '*';  // row 2 (value 3) in both samples
+    choose_entry(0);
+    choose_entry(0);
+    choose_entry(1);
+    snapshot();
+    key(KEY_ENTER);
+    run();
+    ASSERT_EQ(snapshots.size(), 1u);
+    EXPECT_EQ(window_line(snapshots[0], 6),
+              " Error: (2\xFA" "sample has values in common with 1\xFA" "sample in row 3)");
+    EXPECT_EQ(headless_beep_count(), 1);
+}
+
+TEST_F(NSampleHandler, SameSampleTwiceEndsTheListLikeEsc) {
+    fill_groups({{1, 2, 3}, {4, 5, 6}});
+    choose_entry(0);
+    choose_entry(1);
+    choose_entry(0);
+    choose_entry(1);
+    snapshot();
+    key(KEY_ENTER);
+    run();
+    ASSERT_EQ(snapshots.size(), 1u);
+    EXPECT_EQ(window_line(snapshots[0], 5), "           N=    6  RANKSUM=     21.0");
+    EXPECT_EQ(window_line(snapshots[0], 7).substr(0, 30), " Mann-Whitney two-tailed test:");
+}
+
+TEST_F(NSampleHandler, TextColumnIsRefusedAndEscEnds) {
+    put_text(0, 0, "A");
+    put_number(0, 1, 2.0f);
+    sample_members[0][0] = '*';
+    sample_size[0] = 1;
+    choose_entry(0);  // text: asked again
+    key(KEY_ESC);
+    snapshot();
+    key(KEY_ENTER);
+    run();
+    ASSERT_EQ(snapshots.size(), 1u);
+    EXPECT_EQ(window_line(snapshots[0], 3), "");
+}
+
+// Two values, or every value tied: the lines stay finite and the p is 1.
+TEST_F(NSampleHandler, DegenerateDataShowNoNanOrInfinity) {
+    struct Case {
+        Groups groups;
+        int row;
+        std::string line;
+    };
+    const Case cases[] = {
+        {{{5}, {6}}, 7, " Mann-Whitney two-tailed test:   tt(1)=  0.00     df=   0     p < 1.0000"},
+        {{{2, 2}, {2, 2, 2}}, 7, " Mann-Whitney two-tailed test:   tt(1)=  0.00     df=   3     p < 1.0000"},
+        {{{7, 7}, {7}, {7, 7}}, 8,
+         " Kruskal-Wallis Test:  KW=  0.000  KWt=  0.000    df=   2     p < 1.00000"},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        fill_groups(c.groups);
+        std::vector<int> samples;
+        for (size_t g = 0; g < c.groups.size(); ++g) samples.push_back(static_cast<int>(g));
+        choose(samples);
+        snapshot();
+        key(KEY_ENTER);
+        run();
+        ASSERT_EQ(snapshots.size(), 1u);
+        EXPECT_EQ(window_line(snapshots[0], c.row), c.line);
+        EXPECT_EQ(headless_beep_count(), 0);
+        TearDown();
+    }
 }
 
 }  // namespace
