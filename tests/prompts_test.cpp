@@ -1,0 +1,214 @@
+// The shared dialogs on the headless screen: input field rules, yes/no,
+// the file-saved warning, the Wait! box, message boxes, pick lists.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "platform/backend.h"
+#include "platform/headless.h"
+#include "platform/kit.h"
+#include "shell/prompts.h"
+#include "tests/program_session.h"
+#include "tests/worksheet_fixture.h"
+#include "worksheet/samples.h"
+
+namespace {
+
+std::vector<int> keys_of(const std::string& text) {
+    std::vector<int> keys;
+    for (char c : text) keys.push_back(key(c));
+    return keys;
+}
+
+class Prompts : public ::testing::Test {
+protected:
+    void SetUp() override {
+        start_empty_worksheet();
+        ASSERT_NE(open_window(0, 0, 24, 79, BOX_NONE, 0x07, 0x07), 0);
+    }
+};
+
+struct FieldCase {
+    const char* what;
+    std::vector<int> keys;
+    int width;
+    std::string expected;
+};
+
+TEST_F(Prompts, InputFieldRules) {
+    const FieldCase cases[] = {
+        {"letters upper-cased", keys_of("abc\r"), 8, "ABC"},
+        {"comma becomes point", keys_of("1,5\r"), 8, "1.5"},
+        {"blank and quote become underscore", keys_of("a b\"c\r"), 8, "A_B_C"},
+        {"minus only first", keys_of("-1-2\r"), 8, "-1_2"},
+        {"minus after a digit", keys_of("1-2\r"), 8, "1_2"},
+        {"Esc gives empty", keys_of("12\x1b"), 8, ""},
+        {"arrow ends like Enter", {key('1'), key('2'), KEY_DOWN}, 8, "12"},
+        {"Left ends too", {key('7'), KEY_LEFT}, 8, "7"},
+        {"width limit", keys_of("1234567\r"), 6, "123456"},
+        {"Backspace at the start", {KEY_BACKSPACE, key('1'), KEY_ENTER}, 8, "1"},
+        {"Backspace drops the last", {key('1'), key('2'), KEY_BACKSPACE, key('3'), KEY_ENTER}, 8,
+         "13"},
+        {"minus first again after Backspace", {key('1'), KEY_BACKSPACE, key('-'), KEY_ENTER}, 8,
+         "-"},
+        {"Nordic lower case to capitals", {0x86, 0x91, 0x9B, KEY_ENTER}, 8, "\x8F\x92\x9D"},
+        {"Enter at once", {KEY_ENTER}, 8, ""},
+    };
+    for (const FieldCase& c : cases) {
+        headless_start();
+        open_window(0, 0, 24, 79, BOX_NONE, 0x07, 0x07);
+        headless_keys(c.keys);
+        headless_keys({KEY_F1 + 1});  // a sentinel the field must leave unread
+        char buffer[16];
+        std::memset(buffer, 'x', sizeof buffer);
+        read_text_field(buffer, 3, 1, static_cast<int16_t>(c.width));
+        EXPECT_EQ(std::string(buffer), c.expected) << c.what;
+        EXPECT_EQ(headless_keys_left(), 1) << c.what;
+        EXPECT_EQ(text_attr(), 0x07) << c.what;
+        EXPECT_FALSE(kit_screen().cursor_visible) << c.what;
+    }
+}
+
+TEST_F(Prompts, InputFieldEchoesInReverseVideoOverBlankedCells) {
+    write_char_at(3, 5, 0x07, 'Z');
+    headless_type("ab");
+    EXPECT_THROW({
+        char buffer[9];
+        read_text_field(buffer, 3, 1, 8);
+    }, KeyScriptExhausted);
+    EXPECT_EQ(screen_char(3, 1), 'A');
+    EXPECT_EQ(screen_char(3, 2), 'B');
+    for (int column = 1; column <= 9; ++column) EXPECT_EQ(screen_attr(3, column), 0x70) << column;
+    EXPECT_EQ(screen_char(3, 5), ' ');
+    EXPECT_EQ(screen_attr(3, 10), 0x07);
+    EXPECT_TRUE(kit_screen().cursor_visible);
+}
+
+TEST_F(Prompts, ConfirmYesNoIsYesOnlyForY) {
+    struct Case { int key; int16_t answer; };
+    for (const Case& c : {Case{key('y'), 1}, Case{key('Y'), 1}, Case{key('n'), 0},
+                          Case{KEY_ENTER, 0}, Case{KEY_ESC, 0}}) {
+        headless_keys({c.key});
+        EXPECT_EQ(confirm_yes_no("Delete?"), c.answer) << c.key;
+        EXPECT_EQ(window_count(), 1);
+    }
+}
+
+TEST_F(Prompts, ConfirmYesNoShowsMessageAndQuestion) {
+    EXPECT_THROW(confirm_yes_no("Delete column?"), KeyScriptExhausted);
+    // Box (17,20)-(22,59): interior rows 18..21, columns 21..58, 38 wide.
+    EXPECT_EQ(screen_bytes(19, 33, 14), "Delete column?");
+    EXPECT_EQ(screen_attr(19, 33), 0x70);
+    EXPECT_EQ(screen_bytes(21, 35, 9), "[Yes,No]?");
+    EXPECT_EQ(screen_attr(21, 35), 0x1A);
+    EXPECT_EQ(screen_attr(17, 20), 0x84);
+    EXPECT_EQ(screen_attr(18, 21), 0x11);
+}
+
+TEST_F(Prompts, DiscardChangesGoesOnOnlyWithEnter) {
+    struct Case { int key; int16_t answer; };
+    for (const Case& c : {Case{KEY_ENTER, 1}, Case{KEY_ESC, 0}, Case{key('y'), 0},
+                          Case{KEY_DOWN, 0}}) {
+        int beeps = headless_beep_count();
+        headless_keys({c.key});
+        EXPECT_EQ(confirm_discard_changes(), c.answer) << c.key;
+        EXPECT_EQ(headless_beep_count(), beeps + 1);
+        EXPECT_EQ(window_count(), 1);
+    }
+    EXPECT_THROW(confirm_discard_changes(), KeyScriptExhausted);
+    EXPECT_EQ(screen_row(12).substr(25, 28), " Make sure, file is saved ! ");
+    EXPECT_EQ(screen_attr(12, 26), 0x4F);
+}
+
+TEST_F(Prompts, WaitBoxClosesOnlyItself) {
+    show_wait_box(1);
+    EXPECT_EQ(window_count(), 2);
+    EXPECT_EQ(screen_row(23).substr(72, 7), " Wait! ");
+    show_wait_box(0);
+    EXPECT_EQ(window_count(), 1);
+    EXPECT_EQ(screen_row(23).substr(72, 7), "       ");
+
+    show_wait_box(0);
+    EXPECT_EQ(window_count(), 1) << "no Wait! box open: the caller's window stays";
+
+    show_wait_box(1);
+    int other = open_window(5, 5, 10, 40, BOX_SINGLE, 0x07, 0x07);
+    show_wait_box(0);
+    EXPECT_EQ(active_window(), other) << "a window above the Wait! box is not closed";
+}
+
+TEST_F(Prompts, PauseMarksAndWaitsWithoutMovingTheCursor) {
+    move_window_cursor(4, 7);
+    headless_keys({key('q'), key('r')});
+    pause_for_key();
+    EXPECT_EQ(screen_char(18, 73), '>');
+    EXPECT_EQ(screen_attr(18, 73), 0x9A);
+    int row, column;
+    read_window_cursor(&row, &column);
+    EXPECT_EQ(row, 4);
+    EXPECT_EQ(column, 7);
+    EXPECT_EQ(headless_keys_left(), 1);
+}
+
+TEST_F(Prompts, MessageBoxesShowTheirTextUntilAKey) {
+    EXPECT_THROW(report_sample_not_defined(), KeyScriptExhausted);
+    EXPECT_EQ(screen_row(13).substr(30, 21), " Sample not defined! ");
+    headless_start();
+    open_window(0, 0, 24, 79, BOX_NONE, 0x07, 0x07);
+    std::strcpy(column_names[2], "AGE");
+    EXPECT_THROW(warn_mixed_column(2), KeyScriptExhausted);
+    EXPECT_EQ(screen_bytes(9, 10, 54),
+              " Warning: Character and numerical entry mixed in 'AGE'");
+    headless_start();
+    open_window(0, 0, 24, 79, BOX_NONE, 0x07, 0x07);
+    headless_keys({key('x'), key('x')});
+    report_sample_not_defined();
+    warn_mixed_column(0);
+    EXPECT_EQ(window_count(), 1);
+    EXPECT_EQ(headless_keys_left(), 0);
+}
+
+TEST_F(Prompts, PickColumnStoresAChoiceAndKeepsTheColumnOnEsc) {
+    current_column = 3;
+    headless_keys({KEY_ESC});
+    EXPECT_EQ(pick_column(2, 10), -1);
+    EXPECT_EQ(current_column, 3);
+    headless_keys({KEY_DOWN, KEY_ENTER});
+    EXPECT_EQ(pick_column(2, 10), 4);
+    EXPECT_EQ(current_column, 4);
+    EXPECT_EQ(window_count(), 1);
+}
+
+TEST_F(Prompts, PickSampleStartsOnTheCurrentSampleAndNeverStoresIt) {
+    current_sample = 2;
+    headless_keys({KEY_DOWN, KEY_ENTER});
+    EXPECT_EQ(pick_sample(2, 10), 3);
+    EXPECT_EQ(current_sample, 2);
+    headless_keys({KEY_ESC});
+    EXPECT_EQ(pick_sample(2, 10), -1);
+}
+
+TEST(ParseNumber, FiniteDecimalNumbersOnly) {
+    struct Case { const char* text; double value; };
+    for (const Case& c : {Case{"1.5", 1.5}, Case{"-2", -2.0}, Case{" 3.25", 3.25},
+                          Case{"1.2.3", 1.2}, Case{"1e3", 1000.0}, Case{"", 0.0},
+                          Case{"ABC", 0.0}, Case{"inf", 0.0}, Case{"nan", 0.0},
+                          Case{"0x10", 0.0}, Case{"-", 0.0}, Case{".", 0.0}}) {
+        double value = -99;
+        parse_number(c.text, &value);
+        EXPECT_EQ(value, c.value) << c.text;
+    }
+}
+
+TEST(CompareLabels, OrdersTextReferencesByUnsignedBytes) {
+    const char* labels[] = {"B", "\x8F", "A", "AB"};
+    std::qsort(labels, 4, sizeof labels[0], compare_labels);
+    EXPECT_STREQ(labels[0], "A");
+    EXPECT_STREQ(labels[1], "AB");
+    EXPECT_STREQ(labels[2], "B");
+    EXPECT_STREQ(labels[3], "\x8F");
+}
+
+}  // namespace
