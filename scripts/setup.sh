@@ -10,7 +10,7 @@ packages=(
   tmux
 )
 if [ "${1:-}" = "--tests" ]; then
-  packages+=(clang)
+  packages+=(clang shapelib python3-dbfread)
 fi
 
 missing=()

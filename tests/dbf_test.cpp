@@ -1,0 +1,457 @@
+// The dBASE III reader and writer: what a file gives, what a save writes,
+// and that faults of files and disks never lose data or crash.
+#include "worksheet/dbf.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/dos.h"
+#include "platform/kit.h"
+#include "tests/worksheet_fixture.h"
+
+namespace {
+
+struct FieldSpec {
+    std::string name;
+    char type;
+    int length;
+    int decimals = 0;
+};
+
+std::string u16(unsigned v) { return {static_cast<char>(v & 0xFF), static_cast<char>(v >> 8)}; }
+std::string u32(unsigned v) { return u16(v & 0xFFFF) + u16(v >> 16); }
+
+std::string descriptor(const FieldSpec& f) {
+    std::string d(32, '\0');
+    d.replace(0, f.name.size(), f.name);
+    d[11] = f.type;
+    d[16] = static_cast<char>(f.length);
+    d[17] = static_cast<char>(f.decimals);
+    return d;
+}
+
+int record_length_of(const std::vector<FieldSpec>& fields) {
+    int length = 1;
+    for (const FieldSpec& f : fields) length += f.length;
+    return length;
+}
+
+// A file as a dBASE III writer makes it; records are given whole, deletion
+// byte included.
+std::string dbf_bytes(const std::vector<FieldSpec>& fields, const std::vector<std::string>& records,
+                      int record_count = -1) {
+    std::string out;
+    out += '\x03';
+    out += "\x7C\x01\x02";
+    out += u32(record_count >= 0 ? record_count : static_cast<unsigned>(records.size()));
+    out += u16(32 * (static_cast<unsigned>(fields.size()) + 1) + 1);
+    out += u16(record_length_of(fields));
+    out += std::string(20, '\0');
+    for (const FieldSpec& f : fields) out += descriptor(f);
+    out += '\x0D';
+    for (const std::string& r : records) out += r;
+    out += '\x1A';
+    return out;
+}
+
+std::string read_bytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+void write_bytes(const std::string& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+bool file_exists(const std::string& path) {
+    struct stat info {};
+    return stat(path.c_str(), &info) == 0;
+}
+
+std::string run_output(const std::string& command) {
+    std::string out;
+    if (std::FILE* pipe = popen(command.c_str(), "r")) {
+        char buffer[512];
+        while (std::fgets(buffer, sizeof buffer, pipe) != nullptr) out += buffer;
+        pclose(pipe);
+    }
+    return out;
+}
+
+class DbfFiles : public ::testing::Test {
+protected:
+    void SetUp() override {
+        start_empty_worksheet();
+        char pattern[] = "/tmp/brivane-dbf-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        directory_ = pattern;
+        set_dbf_stream_opener(nullptr);
+    }
+    void TearDown() override {
+        set_dbf_stream_opener(nullptr);
+        std::system(("rm -rf '" + directory_ + "'").c_str());
+    }
+    std::string path(const std::string& name) const { return directory_ + "/" + name; }
+    const char* load(const std::string& bytes) {
+        write_bytes(path("IN.DBF"), bytes);
+        return load_file(path("IN.DBF"));
+    }
+    const char* load_file(const std::string& file) {
+        clear_worksheet();
+        std::snprintf(current_file_path, sizeof current_file_path, "%s", file.c_str());
+        return read_dbf_file();
+    }
+    const char* save(const std::string& name) {
+        std::snprintf(current_file_path, sizeof current_file_path, "%s", path(name).c_str());
+        update_extent();
+        return write_dbf_file();
+    }
+    static std::string text_at(int row, int column) {
+        const Cell* cell = cell_slot(row, column);
+        if (cell == nullptr) return "<empty>";
+        if (cell->kind == CELL_TEXT) return std::string("T:") + cell->text;
+        char number[32];
+        std::snprintf(number, sizeof number, "N:%.9g", static_cast<double>(cell->value));
+        return number;
+    }
+    std::string directory_;
+};
+
+// ---- reading ------------------------------------------------------------------
+
+TEST_F(DbfFiles, FieldTypesBlanksCaseAndDeletedRecords) {
+    std::vector<FieldSpec> fields = {
+        {"name", 'C', 8}, {"AGE", 'N', 5}, {"BORN", 'D', 8}, {"Ok", 'L', 1}, {"NOTES", 'M', 10}};
+    std::vector<std::string> records = {
+        std::string(" ") + "ab   cd " + "   42" + "19000101" + "t" + "0000000001",
+        std::string("*") + "Stockhol" + " -1.5" + "20000101" + "F" + "          ",
+        std::string(" ") + "\x86x\ny    " + "*****" + "        " + "?" + "0000000002",
+        std::string(33, ' '),
+    };
+    for (const std::string& r : records) ASSERT_EQ(r.size(), static_cast<size_t>(record_length_of(fields))) << r;
+    EXPECT_STREQ(load(dbf_bytes(fields, records)), "File is loaded");
+    const char* expected[4][5] = {
+        {"T:AB CD ", "N:42", "N:1", "T:T", "<empty>"},
+        {"T:STOCKH", "N:-1.5", "N:36526", "T:F", "<empty>"},  // deleted: loads all the same
+        {"T:\x8FX Y ", "<empty>", "<empty>", "T:?", "<empty>"},  // LF is a blank; "*****" no number
+        {"<empty>", "<empty>", "<empty>", "<empty>", "<empty>"},
+    };
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 5; ++c) EXPECT_EQ(text_at(r, c), expected[r][c]) << "row " << r << " col " << c;
+    EXPECT_STREQ(column_names[0], "name");
+    EXPECT_STREQ(column_names[1], "age");
+    EXPECT_STREQ(column_names[2], "born");
+    EXPECT_STREQ(column_names[3], "Ok");
+    EXPECT_STREQ(column_names[5], default_column_name(5).c_str());
+}
+
+TEST_F(DbfFiles, RowAndColumnLimitsExactly) {
+    std::vector<FieldSpec> one = {{"X", 'N', 2}};
+    std::vector<std::string> rows(MAX_ROWS, "  7");
+    EXPECT_STREQ(load(dbf_bytes(one, rows)), "File is loaded");
+    EXPECT_EQ(text_at(MAX_ROWS - 1, 0), "N:7");
+    EXPECT_EQ(std::string(current_file_path), path("IN.DBF"));
+    rows.push_back("  8");
+    EXPECT_STREQ(load(dbf_bytes(one, rows)), "Too many rows");
+    EXPECT_EQ(cell_slot(0, 0), nullptr);
+    EXPECT_NE(std::string(current_file_path).find("/NONAME.DBF"), std::string::npos);
+
+    std::vector<FieldSpec> wide;
+    for (int c = 0; c < MAX_COLS; ++c) wide.push_back({"F" + std::to_string(c), 'C', 1});
+    std::string record = " " + std::string(MAX_COLS, 'a');
+    EXPECT_STREQ(load(dbf_bytes(wide, {record})), "File is loaded");
+    EXPECT_EQ(text_at(0, MAX_COLS - 1), "T:A");
+    wide.push_back({"LAST", 'C', 1});
+    EXPECT_STREQ(load(dbf_bytes(wide, {record + "b"})), "Too many colums");
+    EXPECT_EQ(cell_slot(0, 0), nullptr);
+    EXPECT_NE(std::string(current_file_path).find("/NONAME.DBF"), std::string::npos);
+}
+
+TEST_F(DbfFiles, FilesOfShapelibLoadWithTheirValues) {
+    EXPECT_STREQ(load_file(std::string(BRIVANE_SOURCE_DIR) + "/tests/fixtures/shapelib.dbf"), "File is loaded");
+    const char* expected[4][3] = {
+        {"T:ALPHA ", "N:12", "N:1.5"},
+        {"T:BETA T", "N:-7", "N:1234.125"},
+        {"<empty>", "N:0", "N:-0.25"},
+        {"<empty>", "<empty>", "<empty>"},
+    };
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 3; ++c) EXPECT_EQ(text_at(r, c), expected[r][c]) << "row " << r << " col " << c;
+    EXPECT_STREQ(column_names[1], "count");
+}
+
+TEST_F(DbfFiles, DamagedFilesLoadWhatTheyCanOrAreRefused) {
+    std::vector<FieldSpec> two = {{"A", 'C', 3}, {"B", 'N', 4}};
+    std::string good = dbf_bytes(two, {" abc  12", " def  34"});
+
+    // A field that claims more than its record holds.
+    std::string overlong = good;
+    overlong[32 + 16] = static_cast<char>(200);
+    EXPECT_STREQ(load(overlong), "File is loaded");
+    EXPECT_EQ(text_at(0, 0), "T:ABC 12");
+    EXPECT_EQ(text_at(0, 1), "<empty>");
+
+    // A truncated last record: what is there loads.
+    std::string truncated = good.substr(0, good.size() - 4);
+    EXPECT_STREQ(load(truncated), "File is loaded");
+    EXPECT_EQ(text_at(1, 0), "T:DEF");
+    EXPECT_EQ(text_at(1, 1), "<empty>");
+
+    // The header length points past the end of the file.
+    std::string past_end = good;
+    past_end.replace(8, 2, u16(60000));
+    EXPECT_STREQ(load(past_end), "Too many colums");
+    past_end.replace(8, 2, u16(600));
+    past_end.replace(4, 4, u32(2));
+    EXPECT_STREQ(load(past_end), "File is loaded");
+    EXPECT_EQ(cell_slot(0, 0), nullptr);
+
+    // No 0x0D after the descriptors: only those inside the header count.
+    std::string unterminated = good;
+    unterminated[32 * 3] = ' ';
+    EXPECT_STREQ(load(unterminated), "File is loaded");
+    EXPECT_EQ(text_at(0, 1), "N:12");
+    EXPECT_STREQ(column_names[2], default_column_name(2).c_str());
+
+    // Zero fields.
+    EXPECT_STREQ(load(dbf_bytes({}, {" ", " "})), "File is loaded");
+    EXPECT_EQ(cell_slot(0, 0), nullptr);
+
+    // A record length of 0 and records that do not exist.
+    std::string no_length = good;
+    no_length.replace(10, 2, u16(0));
+    no_length.replace(4, 4, u32(MAX_ROWS));
+    EXPECT_STREQ(load(no_length), "File is loaded");
+
+    // Shorter than a header, a directory, a file that is not there.
+    EXPECT_STREQ(load(good.substr(0, 20)), "Cannot open file !");
+    EXPECT_STREQ(load_file(directory_), "Cannot open file !");
+    EXPECT_STREQ(load_file(path("MISSING.DBF")), "Cannot open file !");
+}
+
+TEST_F(DbfFiles, LineFeedInsideAFieldDoesNotShiftTheRecord) {
+    std::vector<FieldSpec> three = {{"A", 'C', 4}, {"B", 'C', 2}, {"C", 'N', 3}};
+    EXPECT_STREQ(load(dbf_bytes(three, {" a\nbcxy  5"})), "File is loaded");
+    EXPECT_EQ(text_at(0, 0), "T:A BC");
+    EXPECT_EQ(text_at(0, 1), "T:XY");
+    EXPECT_EQ(text_at(0, 2), "N:5");
+}
+
+TEST(DbfDate, DayNumbers) {
+    struct Case {
+        const char* text;
+        double day;
+    } cases[] = {
+        {"19000101", 1}, {"19000228", 59}, {"19000301", 61}, {"20000101", 36526},
+        {"19991231", 36525}, {"2000", 36494}, {"", -694006}, {"2000010", 36525},
+    };
+    for (const Case& c : cases) {
+        double day = 0;
+        dbf_date_to_day_number(c.text, &day);
+        EXPECT_EQ(day, c.day) << c.text;
+    }
+}
+
+// ---- writing ------------------------------------------------------------------
+
+std::string today_bytes() {
+    int year = 0, month = 0, day = 0;
+    get_system_date(&year, &month, &day);
+    return {static_cast<char>((year - 1900) & 0xFF), static_cast<char>(month), static_cast<char>(day)};
+}
+
+TEST_F(DbfFiles, SaveWritesTheFileByteForByte) {
+    std::strcpy(column_names[0], "WEIGHT");
+    put_number(0, 0, 1.5f);
+    put_number(2, 0, -1000000.0f);
+    put_text(0, 1, "AB");
+    put_text(1, 1, "ABCDEF");
+    worksheet_modified = 1;
+    EXPECT_STREQ(save("OUT.DBF"), "FILE IS SAVED");
+    EXPECT_EQ(worksheet_modified, 0);
+    std::string expected = "\x03" + today_bytes() + u32(3) + u16(97) + u16(17) + std::string(20, '\0');
+    expected += descriptor({"WEIGHT", 'N', 10, 3});
+    expected += descriptor({"2\xFA" "COL", 'C', 6, 0});  // a text column's name is upper-cased
+    expected += '\x0D';
+    expected += std::string(" ") + "     1.500" + "AB    ";
+    expected += std::string(" ") + "          " + "ABCDEF";
+    expected += std::string(" ") + "-1000000.0" + "      ";
+    expected += '\x1A';
+    EXPECT_EQ(read_bytes(path("OUT.DBF")), expected);
+    EXPECT_FALSE(file_exists(path("OUT.DBF.$$$")));
+}
+
+TEST_F(DbfFiles, OneMillionIsCutToTenCharacters) {
+    put_number(0, 0, 1000000.0f);
+    put_number(1, 0, 2.0f);
+    EXPECT_STREQ(save("M.DBF"), "FILE IS SAVED");
+    std::string bytes = read_bytes(path("M.DBF"));
+    EXPECT_EQ(bytes.substr(65, 12), " 1000000.00\x20");
+    EXPECT_EQ(bytes[32 + 16], 10);
+    EXPECT_EQ(bytes[32 + 17], 3);
+}
+
+TEST_F(DbfFiles, NumbersTooLargeOrTooSmallGetAWiderField) {
+    const float values[] = {12345678901.0f, 0.0001f, -2.5f, 3.0e-9f};
+    for (int r = 0; r < 4; ++r) put_number(r, 0, values[r]);
+    put_number(0, 1, 123456792.0f);  // nine digits: still N, 10, 3
+    EXPECT_STREQ(save("W.DBF"), "FILE IS SAVED");
+    std::string bytes = read_bytes(path("W.DBF"));
+    int width = static_cast<unsigned char>(bytes[32 + 16]);
+    int decimals = static_cast<unsigned char>(bytes[32 + 17]);
+    EXPECT_GT(width, 10);
+    EXPECT_GT(decimals, 3);
+    EXPECT_EQ(bytes[64 + 16], 10);
+    EXPECT_EQ(bytes[64 + 17], 3);
+    EXPECT_STREQ(load_file(path("W.DBF")), "File is loaded");
+    for (int r = 0; r < 4; ++r) {
+        ASSERT_NE(cell_slot(r, 0), nullptr);
+        EXPECT_EQ(cell_slot(r, 0)->value, values[r]) << r;
+    }
+    EXPECT_EQ(cell_slot(0, 1)->value, 123456792.0f);
+}
+
+TEST_F(DbfFiles, NumbersOfATextColumnBecomeTextsThatKeepTheirMagnitude) {
+    put_text(0, 0, "A");
+    const float values[] = {2.5f, 1234567.0f, 12.3456f, 0.000123456f, -1234567.0f, 123456.0f};
+    const char* texts[] = {"2.5", "1e+06", "12.346", "0.0001", "-1e+06", "123456"};
+    for (int r = 0; r < 6; ++r) put_number(r + 1, 0, values[r]);
+    headless_keys({KEY_ENTER});  // the mixed-entry warning
+    EXPECT_STREQ(save("T.DBF"), "FILE IS SAVED");
+    EXPECT_EQ(headless_keys_left(), 0);
+    for (int r = 0; r < 6; ++r) EXPECT_EQ(text_at(r + 1, 0), std::string("T:") + texts[r]);
+    std::string bytes = read_bytes(path("T.DBF"));
+    EXPECT_EQ(bytes[32 + 11], 'C');
+    EXPECT_EQ(bytes[32 + 16], 6);
+}
+
+TEST_F(DbfFiles, SaveLoadSaveGivesTheSameBytes) {
+    std::strcpy(column_names[1], "CITY");
+    for (int r = 0; r < 40; ++r) {
+        put_number(r, 0, static_cast<float>(r) * 0.25f - 3.0f);
+        if (r % 3 != 0) put_text(r, 1, r % 2 ? "OSLO" : "BERGEN");
+        if (r % 5 == 0) put_number(r, 3, static_cast<float>(r) * 1000.125f);
+    }
+    ASSERT_STREQ(save("A.DBF"), "FILE IS SAVED");
+    ASSERT_STREQ(load_file(path("A.DBF")), "File is loaded");
+    ASSERT_STREQ(save("B.DBF"), "FILE IS SAVED");
+    EXPECT_EQ(read_bytes(path("A.DBF")), read_bytes(path("B.DBF")));
+}
+
+TEST_F(DbfFiles, TheOldFileBecomesTheBackup) {
+    write_bytes(path("X.DBF"), "old contents");
+    write_bytes(path("X.BAK"), "older backup");
+    put_number(0, 0, 1.0f);
+    put_number(1, 0, 2.0f);
+    EXPECT_STREQ(save("X.DBF"), "FILE IS SAVED");
+    EXPECT_EQ(read_bytes(path("X.BAK")), "old contents");
+    EXPECT_EQ(read_bytes(path("X.DBF")).substr(0, 1), "\x03");
+    // A directory with a '.' in its name keeps it: only the file's extension changes.
+    ASSERT_EQ(mkdir(path("my.dir").c_str(), 0755), 0);
+    write_bytes(path("my.dir/Y"), "old y");
+    EXPECT_STREQ(save("my.dir/Y"), "FILE IS SAVED");
+    EXPECT_EQ(read_bytes(path("my.dir/Y.BAK")), "old y");
+}
+
+TEST_F(DbfFiles, OtherProgramsReadOurFileBack) {
+    std::strcpy(column_names[0], "VALUE");
+    std::strcpy(column_names[1], "LABEL");
+    put_number(0, 0, 1.5f);
+    put_number(1, 0, -20.0f);
+    put_number(2, 0, 12345678901.0f);
+    put_text(0, 1, "AB");
+    put_text(2, 1, "XYZ");
+    ASSERT_STREQ(save("R.DBF"), "FILE IS SAVED");
+    std::string script =
+        "/usr/bin/python3 -c \"import dbfread,sys\n"
+        "for r in dbfread.DBF(sys.argv[1], encoding='cp865', char_decode_errors='strict'):\n"
+        "    print(repr(r['VALUE']), repr(r['LABEL']))\" '" + path("R.DBF") + "'";
+    EXPECT_EQ(run_output(script), "1.5 'AB'\n-20.0 ''\n12345678848.0 'XYZ'\n");
+    std::string dump = run_output("dbfdump '" + path("R.DBF") + "'");
+    EXPECT_NE(dump.find("1.500"), std::string::npos) << dump;
+    EXPECT_NE(dump.find("-20.000"), std::string::npos) << dump;
+    EXPECT_NE(dump.find("12345678848"), std::string::npos) << dump;
+    EXPECT_NE(dump.find("XYZ"), std::string::npos) << dump;
+}
+
+// ---- write faults -------------------------------------------------------------
+
+std::FILE* refuse_to_open(const char*, const char*) {
+    errno = EACCES;
+    return nullptr;
+}
+
+// A disk that fills up after 100 bytes.
+ssize_t write_until_full(void* cookie, const char*, size_t size) {
+    size_t& room = *static_cast<size_t*>(cookie);
+    if (room == 0) {
+        errno = ENOSPC;
+        return -1;
+    }
+    size_t taken = size < room ? size : room;
+    room -= taken;
+    return static_cast<ssize_t>(taken);
+}
+
+size_t disk_room = 0;
+std::FILE* open_filling_disk(const char*, const char*) {
+    disk_room = 100;
+    cookie_io_functions_t io{};
+    io.write = write_until_full;
+    return fopencookie(&disk_room, "w", io);
+}
+
+std::FILE* open_dev_full(const char*, const char* mode) { return std::fopen("/dev/full", mode); }
+
+class DbfWriteFaults : public DbfFiles {
+protected:
+    void SetUp() override {
+        DbfFiles::SetUp();
+        write_bytes(path("KEEP.DBF"), "previous file");
+        for (int r = 0; r < 30; ++r) put_number(r, 0, static_cast<float>(r));
+        worksheet_modified = 1;
+    }
+    void expect_nothing_lost() {
+        EXPECT_EQ(worksheet_modified, 1);
+        EXPECT_EQ(read_bytes(path("KEEP.DBF")), "previous file");
+        EXPECT_FALSE(file_exists(path("KEEP.BAK")));
+        EXPECT_FALSE(file_exists(path("KEEP.DBF.$$$")));
+    }
+};
+
+TEST_F(DbfWriteFaults, DirectoryWithoutWritePermission) {
+    set_dbf_stream_opener(refuse_to_open);
+    EXPECT_STREQ(save("KEEP.DBF"), "Cannot open file !");
+    expect_nothing_lost();
+    EXPECT_EQ(std::string(current_file_path), path("KEEP.DBF")) << "the old file is still there";
+}
+
+TEST_F(DbfWriteFaults, DirectoriesThatCannotTakeAFileEvenForRoot) {
+    write_bytes(path("plain"), "a file, not a directory");
+    EXPECT_STREQ(save("plain/NEW.DBF"), "Cannot open file !");
+    std::strcpy(current_file_path, "/proc/BRIVANE.DBF");
+    EXPECT_STREQ(write_dbf_file(), "Cannot open file !");
+    EXPECT_EQ(worksheet_modified, 1);
+}
+
+TEST_F(DbfWriteFaults, DiskFullPartWay) {
+    set_dbf_stream_opener(open_filling_disk);
+    EXPECT_STREQ(save("KEEP.DBF"), "Cannot close file !");
+    expect_nothing_lost();
+    set_dbf_stream_opener(open_dev_full);
+    EXPECT_STREQ(save("KEEP.DBF"), "Cannot close file !");
+    expect_nothing_lost();
+}
+
+}  // namespace

@@ -1,0 +1,409 @@
+// dBASE III reader and writer.
+#include "worksheet/dbf.h"
+
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "platform/dos.h"
+#include "platform/text.h"
+#include "shell/prompts.h"
+#include "worksheet/worksheet.h"
+
+namespace {
+
+constexpr int HEADER_SIZE = 32;
+constexpr int DESCRIPTOR_SIZE = 32;
+constexpr unsigned char DESCRIPTOR_END = 0x0D;
+constexpr unsigned char FILE_END = 0x1A;
+constexpr int STREAM_BUFFER_SIZE = 8192;
+
+unsigned read_u16(const unsigned char* p) { return p[0] | (p[1] << 8); }
+
+std::uint32_t read_u32(const unsigned char* p) {
+    return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
+}
+
+// ---- reading ------------------------------------------------------------------
+
+struct Field {
+    char type;
+    int offset;  // within the record, after the deletion byte
+    int length;
+};
+
+// Upper-cases, keeps the three capitals of code page 865, turns every other
+// byte outside printable ASCII into a blank, reduces runs of blanks to one
+// and drops one leading blank.  Returns the length of the text in out.
+int clean_field_text(const unsigned char* bytes, int length, char* out) {
+    int n = 0;
+    for (int i = 0; i < length; ++i) {
+        unsigned char c = static_cast<unsigned char>(to_upper(static_cast<char>(bytes[i])));
+        if (c == 0x86) c = 0x8F;
+        else if (c == 0x91) c = 0x92;
+        else if (c == 0x9B) c = 0x9D;
+        else if ((c < 0x20 || c > 0x7E) && c != 0x8F && c != 0x92 && c != 0x9D) c = ' ';
+        if (c == ' ' && n > 0 && out[n - 1] == ' ') continue;
+        out[n++] = static_cast<char>(c);
+    }
+    int start = n > 0 && out[0] == ' ' ? 1 : 0;
+    std::memmove(out, out + start, static_cast<std::size_t>(n - start));
+    n -= start;
+    out[n] = '\0';
+    return n;
+}
+
+// At most CELL_TEXT_MAX characters of text into a cell's zero-filled text.
+void set_cell_text(char* cell_text, const char* text) {
+    std::memset(cell_text, 0, CELL_TEXT_MAX + 1);
+    std::size_t length = std::strlen(text);
+    std::memcpy(cell_text, text, length < CELL_TEXT_MAX ? length : CELL_TEXT_MAX);
+}
+
+// Whether a text begins with a number as parse_number reads it.
+bool holds_number(const char* text) {
+    while (*text == ' ') ++text;
+    if (*text == '+' || *text == '-') ++text;
+    if (*text == '.') ++text;
+    return *text >= '0' && *text <= '9';
+}
+
+// What one cleaned field gives: false when the slot stays empty.
+bool field_cell(char type, const char* text, Cell* content) {
+    switch (type) {
+        case 'C':
+        case 'L':
+            content->kind = CELL_TEXT;
+            set_cell_text(content->text, text);
+            return true;
+        case 'N': {
+            if (!holds_number(text)) return false;
+            double value = 0.0;
+            parse_number(text, &value);
+            content->kind = CELL_NUMBER;
+            content->value = static_cast<float>(value);
+            return std::isfinite(content->value);
+        }
+        case 'D': {
+            double day = 0.0;
+            dbf_date_to_day_number(text, &day);
+            content->kind = CELL_NUMBER;
+            content->value = static_cast<float>(day);
+            return true;
+        }
+        default:
+            return false;
+    }
+}
+
+// Reads the field descriptors that lie within the header, up to MAX_COLS and
+// the 0x0D end mark.  Names go to the column name buffers.
+std::vector<Field> read_descriptors(std::FILE* stream, unsigned header_length) {
+    std::vector<Field> fields;
+    unsigned in_header = (header_length - HEADER_SIZE) / DESCRIPTOR_SIZE;
+    int offset = 1;
+    for (unsigned i = 0; i < in_header && i < static_cast<unsigned>(MAX_COLS); ++i) {
+        unsigned char descriptor[DESCRIPTOR_SIZE];
+        if (std::fread(descriptor, 1, sizeof descriptor, stream) != sizeof descriptor) break;
+        if (descriptor[0] == DESCRIPTOR_END) break;
+        char* name = column_names[i];
+        std::memset(name, 0, COLUMN_NAME_MAX + 1);
+        std::memcpy(name, descriptor, COLUMN_NAME_MAX);
+        char type = static_cast<char>(descriptor[11]);
+        if (type == 'N' || type == 'D')
+            for (char* p = name; *p != '\0'; ++p) *p = to_lower(*p);
+        int length = descriptor[16];
+        fields.push_back(Field{type, offset, length});
+        offset += length;
+    }
+    return fields;
+}
+
+// Loads the records; returns nullptr, or the status when memory ran low.
+const char* read_records(std::FILE* stream, unsigned header_length, unsigned record_length,
+                         std::uint32_t record_count, const std::vector<Field>& fields,
+                         unsigned char* record) {
+    char text[256];
+    for (std::uint32_t j = 0; j < record_count && j < static_cast<std::uint32_t>(MAX_ROWS); ++j) {
+        // A cell is small: checking once per record keeps the margin.
+        if (free_memory_left() <= LOW_MEMORY_LIMIT) return DBF_OUT_OF_MEMORY;
+        long position = static_cast<long>(header_length) + static_cast<long>(j) * record_length;
+        if (std::fseek(stream, position, SEEK_SET) != 0) break;
+        // Records are read by their length: no byte inside one ends it early.
+        int got = static_cast<int>(std::fread(record, 1, record_length, stream));
+        if (got == 0) break;
+        for (std::size_t i = 0; i < fields.size(); ++i) {
+            const Field& field = fields[i];
+            int end = field.offset + field.length < got ? field.offset + field.length : got;
+            if (end <= field.offset) continue;
+            clean_field_text(record + field.offset, end - field.offset, text);
+            Cell content{};
+            if (text[0] == '\0' || !field_cell(field.type, text, &content)) continue;
+            Cell* cell = alloc_cell(static_cast<int16_t>(j), static_cast<int16_t>(i));
+            if (cell == nullptr) return DBF_OUT_OF_MEMORY;
+            *cell = content;
+        }
+    }
+    return nullptr;
+}
+
+// ---- writing ------------------------------------------------------------------
+
+struct FieldPlan {
+    char type;
+    int width;
+    int decimals;
+};
+
+constexpr int NUMBER_WIDTH = 10;
+constexpr int NUMBER_DECIMALS = 3;
+constexpr int MAX_DECIMALS = 60;
+
+std::string fixed_text(float value, int decimals) {
+    char text[128];
+    std::snprintf(text, sizeof text, "%.*f", decimals, static_cast<double>(value));
+    return text;
+}
+
+// Whether a field N, 10, 3 holds the value: fewer than 10 digits before the
+// point, and a value that is not 0 does not come out as 0.000.
+bool fits_standard_number(float value) {
+    if (!std::isfinite(value)) return true;
+    std::string text = fixed_text(value, NUMBER_DECIMALS);
+    std::size_t point = text.find('.');
+    std::size_t digits = point - (text[0] == '-' ? 1 : 0);
+    if (digits >= 10) return false;
+    return value == 0.0f || text_to_double(text.c_str()) != 0.0;
+}
+
+// The fewest decimals (at least 3) whose fixed-point text reads back as the
+// same float32.
+int decimals_to_reload(float value) {
+    for (int d = NUMBER_DECIMALS; d < MAX_DECIMALS; ++d)
+        if (static_cast<float>(text_to_double(fixed_text(value, d).c_str())) == value) return d;
+    return MAX_DECIMALS;
+}
+
+FieldPlan plan_number_field(int column) {
+    bool standard = true;
+    for (int r = 0; r <= max_row_used && standard; ++r)
+        if (const Cell* cell = cell_slot(r, column)) standard = fits_standard_number(cell->value);
+    if (standard) return FieldPlan{'N', NUMBER_WIDTH, NUMBER_DECIMALS};
+    FieldPlan plan{'N', NUMBER_WIDTH, NUMBER_DECIMALS};
+    for (int r = 0; r <= max_row_used; ++r)
+        if (const Cell* cell = cell_slot(r, column)) {
+            int d = decimals_to_reload(cell->value);
+            if (d > plan.decimals) plan.decimals = d;
+        }
+    for (int r = 0; r <= max_row_used; ++r)
+        if (const Cell* cell = cell_slot(r, column)) {
+            int width = static_cast<int>(fixed_text(cell->value, plan.decimals).size());
+            if (width > plan.width) plan.width = width;
+        }
+    return plan;
+}
+
+// The "%g" form of a number, with fewer digits until it fits in a text cell,
+// so that it keeps its magnitude.
+void number_to_cell_text(float value, char* text) {
+    for (int precision = 6; precision >= 1; --precision) {
+        char form[32];
+        std::snprintf(form, sizeof form, "%.*g", precision, static_cast<double>(value));
+        if (std::strlen(form) <= static_cast<std::size_t>(CELL_TEXT_MAX) || precision == 1) {
+            set_cell_text(text, form);
+            return;
+        }
+    }
+}
+
+// A text column: its numbers become texts in the worksheet itself.
+FieldPlan plan_text_field(int column) {
+    FieldPlan plan{'C', 1, 0};
+    for (int r = 0; r <= max_row_used; ++r) {
+        Cell* cell = cell_slot(r, column);
+        if (cell == nullptr) continue;
+        if (cell->kind == CELL_NUMBER) {
+            float value = cell->value;
+            cell->kind = CELL_TEXT;
+            number_to_cell_text(value, cell->text);
+        }
+        int width = static_cast<int>(std::strlen(cell->text));
+        if (width > plan.width) plan.width = width;
+    }
+    return plan;
+}
+
+std::vector<FieldPlan> plan_fields() {
+    std::vector<FieldPlan> plans;
+    for (int c = 0; c <= max_col_used; ++c)
+        plans.push_back(classify_column(static_cast<int16_t>(c)) > 0 ? plan_number_field(c) : plan_text_field(c));
+    return plans;
+}
+
+void put_u16(std::vector<unsigned char>& out, unsigned value) {
+    out.push_back(static_cast<unsigned char>(value & 0xFF));
+    out.push_back(static_cast<unsigned char>((value >> 8) & 0xFF));
+}
+
+void put_u32(std::vector<unsigned char>& out, std::uint32_t value) {
+    put_u16(out, value & 0xFFFF);
+    put_u16(out, value >> 16);
+}
+
+void put_header(std::vector<unsigned char>& out, const std::vector<FieldPlan>& plans) {
+    int year = 0, month = 0, day = 0;
+    get_system_date(&year, &month, &day);
+    unsigned record_length = 1;
+    for (const FieldPlan& plan : plans) record_length += static_cast<unsigned>(plan.width);
+    out.push_back(3);
+    out.push_back(static_cast<unsigned char>((year - 1900) & 0xFF));
+    out.push_back(static_cast<unsigned char>(month));
+    out.push_back(static_cast<unsigned char>(day));
+    put_u32(out, static_cast<std::uint32_t>(max_row_used) + 1);
+    put_u16(out, static_cast<unsigned>(HEADER_SIZE * (plans.size() + 1) + 1));
+    put_u16(out, record_length);
+    out.insert(out.end(), 20, 0);
+    for (std::size_t c = 0; c < plans.size(); ++c) {
+        unsigned char descriptor[DESCRIPTOR_SIZE] = {};
+        std::strncpy(reinterpret_cast<char*>(descriptor), column_names[c], COLUMN_NAME_MAX);
+        descriptor[11] = static_cast<unsigned char>(plans[c].type);
+        descriptor[16] = static_cast<unsigned char>(plans[c].width);
+        descriptor[17] = static_cast<unsigned char>(plans[c].decimals);
+        out.insert(out.end(), descriptor, descriptor + DESCRIPTOR_SIZE);
+    }
+    out.push_back(DESCRIPTOR_END);
+}
+
+void put_field(std::vector<unsigned char>& out, const FieldPlan& plan, const Cell* cell) {
+    char text[300];
+    text[0] = '\0';
+    if (cell != nullptr && cell->kind == CELL_NUMBER)
+        std::snprintf(text, sizeof text, "%*.*f", plan.width, plan.decimals, static_cast<double>(cell->value));
+    else if (cell != nullptr)
+        std::snprintf(text, sizeof text, "%-*s", plan.width, cell->text);
+    std::size_t length = std::strlen(text);
+    for (int i = 0; i < plan.width; ++i)
+        out.push_back(static_cast<std::size_t>(i) < length ? static_cast<unsigned char>(text[i]) : ' ');
+}
+
+std::vector<unsigned char> file_image(const std::vector<FieldPlan>& plans) {
+    std::vector<unsigned char> out;
+    put_header(out, plans);
+    for (int r = 0; r <= max_row_used; ++r) {
+        out.push_back(' ');
+        for (std::size_t c = 0; c < plans.size(); ++c) put_field(out, plans[c], cell_slot(r, static_cast<int>(c)));
+    }
+    out.push_back(FILE_END);
+    return out;
+}
+
+DbfStreamOpener stream_opener = nullptr;
+
+// The path with the extension of its file name replaced (or added).
+std::string with_extension(const char* path, const char* extension) {
+    std::string name(path);
+    std::size_t slash = name.rfind('/');
+    std::size_t dot = name.rfind('.');
+    if (dot != std::string::npos && (slash == std::string::npos || dot > slash)) name.erase(dot);
+    return name + extension;
+}
+
+// Writes the whole image and makes sure it reached the disk.
+bool write_image(std::FILE* stream, const std::vector<unsigned char>& image) {
+    bool written = std::fwrite(image.data(), 1, image.size(), stream) == image.size();
+    written = std::fflush(stream) == 0 && written;
+    int descriptor = fileno(stream);
+    if (written && descriptor >= 0) written = fsync(descriptor) == 0;
+    return std::fclose(stream) == 0 && written;
+}
+
+// The new file takes the old one's place; the old one becomes the backup.
+bool replace_file(const char* path, const std::string& new_file) {
+    std::string backup = with_extension(path, ".BAK");
+    std::remove(backup.c_str());
+    bool backed_up = std::rename(path, backup.c_str()) == 0;
+    if (std::rename(new_file.c_str(), path) == 0) return true;
+    if (backed_up) std::rename(backup.c_str(), path);
+    std::remove(new_file.c_str());
+    return false;
+}
+
+}  // namespace
+
+void set_dbf_stream_opener(DbfStreamOpener opener) { stream_opener = opener; }
+
+void dbf_date_to_day_number(const char* text, double* result) {
+    char date[9] = {};
+    std::strncpy(date, text, 8);
+    auto day = static_cast<int16_t>(text_to_long(date + 6));
+    date[6] = '\0';
+    auto month = static_cast<int16_t>(text_to_long(date + 4));
+    date[4] = '\0';
+    auto year = static_cast<int16_t>(text_to_long(date));
+    if (month <= 2) {
+        year = static_cast<int16_t>(year - 1);
+        month = static_cast<int16_t>(month + 12);
+    }
+    *result = std::floor(365.25 * year) + std::floor(30.6001 * (month + 1)) + day - 694037.0;
+}
+
+const char* read_dbf_file() {
+    std::FILE* stream = std::fopen(current_file_path, "rb");
+    if (stream == nullptr) return DBF_CANNOT_OPEN;
+    static char stream_buffer[STREAM_BUFFER_SIZE];
+    std::setvbuf(stream, stream_buffer, _IOFBF, sizeof stream_buffer);
+    show_wait_box(1);
+    unsigned char header[HEADER_SIZE];
+    const char* status = nullptr;
+    unsigned char* record = nullptr;
+    if (std::fread(header, 1, sizeof header, stream) != sizeof header) {
+        status = DBF_CANNOT_OPEN;
+    } else {
+        std::uint32_t record_count = read_u32(header + 4);
+        unsigned header_length = read_u16(header + 8);
+        unsigned record_length = read_u16(header + 10);
+        record = static_cast<unsigned char*>(std::malloc(record_length + 1));
+        if (record == nullptr)
+            status = DBF_OUT_OF_MEMORY;
+        else if (record_count > static_cast<std::uint32_t>(MAX_ROWS))
+            status = DBF_TOO_MANY_ROWS;
+        else if (static_cast<std::uint16_t>(header_length - HEADER_SIZE) / DESCRIPTOR_SIZE > MAX_COLS)
+            status = DBF_TOO_MANY_COLUMNS;
+        else
+            status = read_records(stream, header_length, record_length, record_count,
+                                  read_descriptors(stream, header_length), record);
+    }
+    show_wait_box(0);
+    std::free(record);
+    if (std::fclose(stream) != 0) return DBF_CANNOT_CLOSE_READ;
+    if (status == nullptr) return DBF_FILE_LOADED;
+    if (status == DBF_OUT_OF_MEMORY) worksheet_modified = 0;
+    set_default_file_name();
+    return status;
+}
+
+const char* write_dbf_file() {
+    std::vector<FieldPlan> plans = plan_fields();
+    std::vector<unsigned char> image = file_image(plans);
+    std::string new_file = std::string(current_file_path) + ".$$$";
+    show_wait_box(1);
+    std::FILE* stream = stream_opener != nullptr ? stream_opener(new_file.c_str(), "wb")
+                                                 : std::fopen(new_file.c_str(), "wb");
+    const char* status = DBF_FILE_SAVED;
+    if (stream == nullptr) {
+        status = DBF_CANNOT_OPEN;
+    } else if (!write_image(stream, image)) {
+        std::remove(new_file.c_str());
+        status = DBF_CANNOT_CLOSE_WRITE;
+    } else if (!replace_file(current_file_path, new_file)) {
+        status = DBF_CANNOT_CLOSE_WRITE;
+    }
+    show_wait_box(0);
+    if (status == DBF_FILE_SAVED) worksheet_modified = 0;
+    return status;
+}

@@ -1,0 +1,37 @@
+// dBASE III table files: one field per worksheet column, one record per row.
+#pragma once
+
+#include <cstdio>
+
+// Loading stops when no more than this much memory is left.
+constexpr unsigned long LOW_MEMORY_LIMIT = 12288;
+
+// Status texts of the reader and the writer, shown by the File commands.
+inline constexpr char DBF_FILE_LOADED[] = "File is loaded";
+inline constexpr char DBF_TOO_MANY_ROWS[] = "Too many rows";
+inline constexpr char DBF_TOO_MANY_COLUMNS[] = "Too many colums";
+inline constexpr char DBF_OUT_OF_MEMORY[] = "Out of memory !";
+inline constexpr char DBF_CANNOT_OPEN[] = "Cannot open file !";
+inline constexpr char DBF_CANNOT_CLOSE_READ[] = "Cannot close file";
+inline constexpr char DBF_FILE_SAVED[] = "FILE IS SAVED";
+inline constexpr char DBF_CANNOT_CLOSE_WRITE[] = "Cannot close file !";
+
+// Fills the freshly cleared worksheet from the file named by
+// current_file_path.  A file refused for its size, or only partly loaded for
+// lack of memory, leaves the default file name.
+const char* read_dbf_file();
+
+// Writes the worksheet up to its extent (update_extent has just run) to
+// current_file_path.  The new file is written beside the old one and takes
+// its place only when every byte is written; the old file becomes the
+// ".BAK".  Any failure leaves the old file and worksheet_modified as they were.
+const char* write_dbf_file();
+
+// The day number of a date text YYYYMMDD (1 January 1900 is day 1); a
+// shorter text reads its missing parts as 0.
+void dbf_date_to_day_number(const char* text, double* result);
+
+// How the writer opens the new file; tests put in a stream that fails.
+// nullptr restores std::fopen.
+using DbfStreamOpener = std::FILE* (*)(const char* path, const char* mode);
+void set_dbf_stream_opener(DbfStreamOpener opener);
