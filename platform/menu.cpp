@@ -246,8 +246,12 @@ PulldownResult run_pulldown(Menu& menu, const Menu& bar, const KitRect& bar_inte
         const MenuKey key = read_menu_key();
         int target = -1;  // an item to highlight and choose at once
         switch (key.input) {
-        case Input::Up: move_highlight(menu, open.current, open.current == 0 ? last : open.current - 1); break;
-        case Input::Down: move_highlight(menu, open.current, open.current == last ? 0 : open.current + 1); break;
+        case Input::Up:
+            move_highlight(menu, open.current, open.current == 0 ? last : open.current - 1);
+            break;
+        case Input::Down:
+            move_highlight(menu, open.current, open.current == last ? 0 : open.current + 1);
+            break;
         case Input::Home: move_highlight(menu, open.current, 0); break;
         case Input::End: move_highlight(menu, open.current, last); break;
         case Input::Left: close_window(); return {PulldownEnd::Left};
@@ -291,7 +295,8 @@ int run_bar(Menu& bar, const KitRect& interior) {
     for (;;) {
         int target = -1;  // a bar item to choose
         if (pulled_down && has_pulldown(bar, current)) {
-            Menu& pulldown = tree.menus[static_cast<std::size_t>(bar.items[static_cast<std::size_t>(current)].pulldown)];
+            const int owned = bar.items[static_cast<std::size_t>(current)].pulldown;
+            Menu& pulldown = tree.menus[static_cast<std::size_t>(owned)];
             const PulldownResult result = run_pulldown(pulldown, bar, interior);
             switch (result.end) {
             case PulldownEnd::Failed: close_window(); return -1;

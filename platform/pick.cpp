@@ -161,6 +161,15 @@ int run_pick_list(PickFrame frame, const std::vector<const char*>& entries, int 
 
 // ---- the file picker ---------------------------------------------------------
 
+// Continuation bytes after a UTF-8 lead byte; -1 for a byte that cannot lead.
+int utf8_continuations(unsigned char lead) {
+    if (lead < 0x80) return 0;
+    if (lead >= 0xC0 && lead < 0xE0) return 1;
+    if (lead >= 0xE0 && lead < 0xF0) return 2;
+    if (lead >= 0xF0 && lead < 0xF8) return 3;
+    return -1;
+}
+
 // A host file name as code page 865 text for the screen; bytes that are
 // not valid UTF-8, and characters without a byte, show as '?'.
 std::string display_name(const std::string& host) {
@@ -168,9 +177,9 @@ std::string display_name(const std::string& host) {
     std::size_t i = 0;
     while (i < host.size()) {
         const auto lead = static_cast<unsigned char>(host[i]);
-        const int extra = lead < 0x80 ? 0 : lead >= 0xF0 ? 3 : lead >= 0xE0 ? 2 : lead >= 0xC0 ? 1 : -1;
-        unsigned int code_point = extra == 0 ? lead : lead & (0x3F >> extra);
+        const int extra = utf8_continuations(lead);
         bool valid = extra >= 0 && i + static_cast<std::size_t>(extra) < host.size();
+        unsigned int code_point = extra == 0 ? lead : lead & (0x7Fu >> (extra + 1));
         for (int k = 1; valid && k <= extra; ++k) {
             const auto next = static_cast<unsigned char>(host[i + static_cast<std::size_t>(k)]);
             valid = (next & 0xC0) == 0x80;

@@ -146,7 +146,8 @@ protected:
         saved = std::filesystem::current_path();
         root = std::filesystem::temp_directory_path() / ("brivane-pick-" + std::to_string(getpid()));
         std::filesystem::create_directories(root / "sub");
-        for (const char* name : {"a.dbf", "B.DBF", "c.txt", ".hidden.dbf", "sub/deep.DBF"})
+        for (const char* name : {"a.dbf", "B.DBF", "c.txt", ".hidden.dbf", "sub/deep.DBF",
+                                 "sub/\xC3\xB8l.dbf", "sub/\xFF.dbf"})
             std::ofstream(root / name) << "x";
         std::filesystem::current_path(root);
     }
@@ -179,9 +180,13 @@ TEST_F(PlatformPickFile, ListsDirectoriesAndMatchingFilesAndReturnsAnAbsolutePat
 }
 
 TEST_F(PlatformPickFile, EntersDirectoriesAndGoesBackUp) {
-    const char* chosen = pick_dbf({KEY_UP, KEY_ENTER, KEY_F2, KEY_ENTER});
+    const char* chosen = pick_dbf({KEY_UP, KEY_ENTER, KEY_F2, KEY_END, KEY_ENTER});
     ASSERT_NE(chosen, nullptr);
-    EXPECT_EQ(std::string(chosen), (root / "sub" / "deep.DBF").string());
+    // The host name comes back exactly; the screen shows it in code page 865.
+    EXPECT_EQ(std::string(chosen), (root / "sub" / "\xFF.dbf").string());
+    EXPECT_EQ(shown_rows[3].substr(11, 10), " deep.DBF ");
+    EXPECT_EQ(shown_rows[4].substr(11, 7), " \x9Bl.dbf");
+    EXPECT_EQ(shown_rows[5].substr(11, 7), " ?.dbf ");
     EXPECT_NE(shown_rows[1].find((root / "sub").string()), std::string::npos);
     EXPECT_EQ(std::filesystem::current_path(), root);
 
