@@ -1,7 +1,6 @@
 // Stand-ins for menu handlers not built yet: each does nothing, so that the
 // whole menu tree binds and the program links.  Remove a line when its
 // handler lands.
-#include "charts/group_dot_plot.h"
 #include "shell/handlers.h"
 
 void load_worksheet() {}         // File: Load
@@ -21,4 +20,3 @@ void run_life_table() {}         // life table
 void run_median_percentiles() {} // median and percentiles
 void run_correlation() {}        // correlation
 void run_one_sample_test() {}    // one-sample test
-void plot_group_dots(const GroupEntry*, int, int, const int16_t*, const int16_t*, const float*, float) {}  // group dot plot
