@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/headless.h"
+#include "tests/program_session.h"
 #include "platform/kit.h"
 #include "shell/data_commands.h"
 #include "shell/handlers.h"
@@ -89,18 +90,18 @@ void flag_rows(int sample, const std::vector<int>& rows) {
 
 // Key script pieces.
 std::vector<int> script;
-void key(int k, int times = 1) {
+void press(int k, int times = 1) {
     for (int i = 0; i < times; ++i) script.push_back(k);
 }
 void type(const std::string& text) {
-    for (unsigned char c : text) key(key_for_char(c));
+    for (unsigned char c : text) press(key_for_char(c));
 }
 void choose_entry(int index) {
-    key(KEY_HOME);
-    key(KEY_DOWN, index);
-    key(KEY_ENTER);
+    press(KEY_HOME);
+    press(KEY_DOWN, index);
+    press(KEY_ENTER);
 }
-void snapshot() { key(SNAPSHOT_KEY); }
+void snapshot() { press(SNAPSHOT_KEY); }
 // Runs a command over the script built so far; it must use every key.
 void run(void (*command)()) {
     headless_keys(script);
@@ -286,8 +287,8 @@ TEST_F(DataCommands, SwapColumnsExchangesNamesAndCells) {
     five_columns();
     put_number(MAX_ROWS - 1, 3, 7);  // beyond any extent: every row is swapped
     choose_entry(1);
-    key(KEY_DOWN, 2);  // the second list starts on the first choice
-    key(KEY_ENTER);
+    press(KEY_DOWN, 2);  // the second list starts on the first choice
+    press(KEY_ENTER);
     run(swap_columns);
     EXPECT_EQ(names(5), (std::vector<std::string>{"A", "D", "C", "B", "E"}));
     EXPECT_EQ(column_of(1, 3), (std::vector<std::string>{"30", "31", "32"}));
@@ -299,7 +300,7 @@ TEST_F(DataCommands, SwapColumnsExchangesNamesAndCells) {
 TEST_F(DataCommands, SwapColumnWithItselfOnlySetsTheFlag) {
     five_columns();
     choose_entry(2);
-    key(KEY_ENTER);
+    press(KEY_ENTER);
     run(swap_columns);
     EXPECT_EQ(names(5), (std::vector<std::string>{"A", "B", "C", "D", "E"}));
     EXPECT_EQ(column_of(2, 3), (std::vector<std::string>{"20", "21", "22"}));
@@ -311,7 +312,7 @@ TEST_F(DataCommands, EscInAColumnListChangesNothing) {
         SetUp();
         five_columns();
         current_column = 3;
-        key(KEY_ESC);
+        press(KEY_ESC);
         run(command);
         EXPECT_EQ(names(5), (std::vector<std::string>{"A", "B", "C", "D", "E"}));
         EXPECT_EQ(column_of(0, 3), (std::vector<std::string>{"0", "1", "2"}));
@@ -322,7 +323,7 @@ TEST_F(DataCommands, EscInAColumnListChangesNothing) {
     SetUp();
     five_columns();
     choose_entry(1);
-    key(KEY_ESC);  // the second list of Swap Columns
+    press(KEY_ESC);  // the second list of Swap Columns
     run(swap_columns);
     EXPECT_EQ(names(5), (std::vector<std::string>{"A", "B", "C", "D", "E"}));
     EXPECT_EQ(current_column, 1);
@@ -552,7 +553,7 @@ protected:
     // Runs Erase cells with a typed entry and, when given, the answer.
     void erase(const std::string& entry, const char* answer) {
         type(entry);
-        key(KEY_ENTER);
+        press(KEY_ENTER);
         if (answer != nullptr) {
             snapshot();
             type(answer);
@@ -610,7 +611,7 @@ TEST_F(EraseCells, EntriesThatAreNoNumberEndWithoutAQuestion) {
     }
     SetUp();
     type("99");
-    key(KEY_ESC);  // Esc empties the entry
+    press(KEY_ESC);  // Esc empties the entry
     run(erase_missing_cells);
     EXPECT_EQ(shown(1, 0), "99");
 }
@@ -628,6 +629,46 @@ TEST_F(EraseCells, LeavesSamplesNamesAndPositions) {
     EXPECT_EQ(members(0), (std::vector<int>{0, 1}));
     EXPECT_EQ(shown(1, 0), "99");
     EXPECT_EQ(std::string(column_names[0]), default_name(0));
+}
+
+// Through the real menu: the Data pull-down runs the commands, No at the
+// question changes nothing, Yes deletes; Erase cells opens over the bar.
+void fill_named_columns() {
+    const char* labels[] = {"A", "B", "C", "D", "E"};
+    for (int c = 0; c < 5; ++c) {
+        name_column(c, labels[c]);
+        for (int r = 0; r < 3; ++r) put_number(r, c, static_cast<float>(10 * c + r));
+    }
+}
+
+TEST(DataCommandsMenu, DeleteColumnAndEraseCellsFromThePullDown) {
+    constexpr int FILL_KEY = 0x4300;  // F9
+    drop_worksheet();
+    headless_start();
+    set_hot_key(SNAPSHOT_KEY, take_snapshot, 0);
+    set_hot_key(FILL_KEY, fill_named_columns, 0);
+    snapshots.clear();
+    const int home = KEY_HOME, down = KEY_DOWN, enter = KEY_ENTER;
+    headless_keys({enter, FILL_KEY, enter, key_for_char('1'), home, down, enter, SNAPSHOT_KEY,
+                   key_for_char('N')});
+    // The bar is active again after each command: Enter opens the pull-down.
+    headless_keys({enter, key_for_char('1'), home, down, enter, key_for_char('Y')});
+    headless_keys({enter, key_for_char('7'), key_for_char('2'), key_for_char('1'), enter, SNAPSHOT_KEY,
+                   key_for_char('Y'), SNAPSHOT_KEY});
+    try {
+        brivane_main();
+    } catch (const KeyScriptExhausted&) {
+    }
+    ASSERT_EQ(snapshots.size(), 3u);
+    EXPECT_TRUE(snapshot_shows(0, 19, "Delete column:B"));
+    EXPECT_TRUE(snapshot_shows(0, 7, " 1: Delete Column "));
+    EXPECT_EQ(names(5), (std::vector<std::string>{"A", "C", "D", "E", default_name(4)}));
+    EXPECT_TRUE(snapshot_shows(1, 4, " ERASE CELLS OF MISSING VALUES "));
+    EXPECT_TRUE(snapshot_shows(1, 19, "Erase cells with value -> 21"));
+    EXPECT_EQ(shown(1, 1), "");  // 21 moved left with its column and was erased
+    EXPECT_EQ(shown(0, 1), "20");
+    EXPECT_EQ(worksheet_modified, 1);
+    EXPECT_FALSE(snapshot_shows(2, 4, " ERASE CELLS OF MISSING VALUES "));
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/headless.h"
+#include "tests/program_session.h"
 #include "platform/kit.h"
 #include "shell/handlers.h"
 #include "shell/prompts.h"
@@ -61,27 +62,27 @@ void put_text(int row, int column, const char* text) {
 
 // Key script pieces.
 std::vector<int> script;
-void key(int k, int times = 1) {
+void press(int k, int times = 1) {
     for (int i = 0; i < times; ++i) script.push_back(k);
 }
-void enter() { key(KEY_ENTER); }
+void enter() { press(KEY_ENTER); }
 void type(const std::string& text) {
-    for (unsigned char c : text) key(key_for_char(c));
+    for (unsigned char c : text) press(key_for_char(c));
 }
-void snapshot() { key(SNAPSHOT_KEY); }
+void snapshot() { press(SNAPSHOT_KEY); }
 void choose_entry(int index) {
-    key(KEY_HOME);
-    key(KEY_DOWN, index);
+    press(KEY_HOME);
+    press(KEY_DOWN, index);
     enter();
 }
 // From the sample field to the Column field of condition i.
-void go_to_condition(int i) { key(KEY_DOWN, 1 + i); }
+void go_to_condition(int i) { press(KEY_DOWN, 1 + i); }
 // On a Column field: choose the column, then give the include side an
 // operator and a typed value; the cursor ends on the Include field.
 void numeric_include(int column, int op, const std::string& value) {
     enter();
     choose_entry(column);
-    key(KEY_RIGHT);
+    press(KEY_RIGHT);
     enter();
     choose_entry(op);
     if (op != OP_ALL) {
@@ -93,7 +94,7 @@ void numeric_include(int column, int op, const std::string& value) {
 void text_include(int column, int label_index) {
     enter();
     choose_entry(column);
-    key(KEY_RIGHT);
+    press(KEY_RIGHT);
     enter();
     choose_entry(label_index);
 }
@@ -141,7 +142,7 @@ TEST_F(SampleWindow, NumericConditionTypedWithCommaCountsRowsAboveTheFloatValue)
     go_to_condition(0);
     numeric_include(0, OP_ABOVE, "2,3");
     snapshot();
-    key(KEY_ESC);
+    press(KEY_ESC);
     run_window();
     // 2.3 held as float32 lies below the typed 2.3, so it is not above it.
     EXPECT_EQ(members(0), (std::vector<int>{2, 3}));
@@ -160,11 +161,11 @@ TEST_F(SampleWindow, TextLabelFromAListInByteOrderWithAllFirst) {
     go_to_condition(0);
     enter();
     choose_entry(1);
-    key(KEY_RIGHT);
+    press(KEY_RIGHT);
     enter();
     snapshot();  // the label list is open here
     choose_entry(1);
-    key(KEY_ESC);
+    press(KEY_ESC);
     run_window();
     EXPECT_EQ(members(0), (std::vector<int>{0, 2}));
     EXPECT_EQ(sample_size[0], 2);
@@ -181,12 +182,12 @@ TEST_F(SampleWindow, TextLabelFromAListInByteOrderWithAllFirst) {
 TEST_F(SampleWindow, IncludeAllWithAnExclude) {
     go_to_condition(0);
     numeric_include(0, OP_ALL, "");
-    key(KEY_RIGHT);
+    press(KEY_RIGHT);
     enter();
     choose_entry(OP_EQUAL);
     type("3");
     enter();
-    key(KEY_ESC);
+    press(KEY_ESC);
     run_window();
     EXPECT_EQ(members(0), (std::vector<int>{0, 1, 3, 5}));
     EXPECT_EQ(sample_size[0], 4);
@@ -201,16 +202,16 @@ TEST_F(SampleWindow, IncludeAllWithAnExclude) {
 TEST_F(SampleWindow, TextExcludeAfterNumericIncludeKeepsTheIncludeNumeric) {
     go_to_condition(0);
     numeric_include(0, OP_ABOVE, "2");
-    key(KEY_ESC);
+    press(KEY_ESC);
     run_window();
     EXPECT_EQ(members(0), (std::vector<int>{1, 2, 3}));
 
     put_text(6, 0, "X");  // typed later into the numeric column
     go_to_condition(0);
-    key(KEY_RIGHT, 2);
+    press(KEY_RIGHT, 2);
     enter();
     choose_entry(1);  // 'all', X
-    key(KEY_ESC);
+    press(KEY_ESC);
     run_window();
     const SampleCondition& condition = sample_conditions[0][0];
     EXPECT_EQ(condition.include.kind, 'N');
@@ -223,18 +224,18 @@ TEST_F(SampleWindow, NumericExcludeAfterTextIncludeKeepsTheIncludeText) {
     put_number(1, 3, 7.0f);
     go_to_condition(0);
     text_include(3, 1);  // 'all', Q
-    key(KEY_ESC);
+    press(KEY_ESC);
     run_window();
     EXPECT_EQ(members(0), (std::vector<int>{0}));
 
     free_cell(0, 3);  // the column now holds numbers only
     go_to_condition(0);
-    key(KEY_RIGHT, 2);
+    press(KEY_RIGHT, 2);
     enter();
     choose_entry(OP_EQUAL);
     type("7");
     enter();
-    key(KEY_ESC);
+    press(KEY_ESC);
     run_window();
     const SampleCondition& condition = sample_conditions[0][0];
     EXPECT_EQ(condition.include.kind, 'T');
@@ -244,7 +245,7 @@ TEST_F(SampleWindow, NumericExcludeAfterTextIncludeKeepsTheIncludeText) {
     EXPECT_TRUE(members(0).empty());
 
     put_text(2, 3, "Q");
-    key(KEY_ESC);
+    press(KEY_ESC);
     run_window();
     EXPECT_EQ(members(0), (std::vector<int>{2}));
 }
@@ -252,10 +253,10 @@ TEST_F(SampleWindow, NumericExcludeAfterTextIncludeKeepsTheIncludeText) {
 TEST_F(SampleWindow, TwoConditionsOnTwoColumns) {
     go_to_condition(0);
     numeric_include(0, OP_BELOW, "3");
-    key(KEY_LEFT);
-    key(KEY_DOWN);
+    press(KEY_LEFT);
+    press(KEY_DOWN);
     text_include(1, 3);  // 'all', A, B, C: C
-    key(KEY_ESC);
+    press(KEY_ESC);
     run_window();
     EXPECT_EQ(members(0), (std::vector<int>{0, 1, 4, 5}));
     EXPECT_EQ(sample_size[0], 4);
@@ -265,13 +266,13 @@ TEST_F(SampleWindow, TwoConditionsOnTwoColumns) {
 TEST_F(SampleWindow, DelResetsEveryConditionAndShowsZero) {
     go_to_condition(0);
     numeric_include(0, OP_BELOW, "3");
-    key(KEY_DOWN);
-    key(KEY_LEFT);
+    press(KEY_DOWN);
+    press(KEY_LEFT);
     text_include(1, 3);
     snapshot();
-    key(KEY_DEL);
+    press(KEY_DEL);
     snapshot();
-    key(KEY_ESC);
+    press(KEY_ESC);
     run_window();
     for (int i = 0; i < SAMPLE_CONDITIONS; ++i) EXPECT_EQ(sample_conditions[0][i].column, -1);
     EXPECT_EQ(sample_size[0], 0);
@@ -287,8 +288,8 @@ TEST_F(SampleWindow, EscInTheLabelListRemovesTheSideAndKeepsTheKind) {
     go_to_condition(0);
     text_include(1, 1);
     enter();
-    key(KEY_ESC);  // leaves the label list
-    key(KEY_ESC);  // closes the window
+    press(KEY_ESC);  // leaves the label list
+    press(KEY_ESC);  // closes the window
     run_window();
     const SampleCondition& condition = sample_conditions[0][0];
     EXPECT_EQ(condition.column, 1);
@@ -301,8 +302,8 @@ TEST_F(SampleWindow, EscInTheOperatorListRemovesTheSideAndLeavesKindN) {
     go_to_condition(0);
     numeric_include(0, OP_BELOW, "3");
     enter();
-    key(KEY_ESC);
-    key(KEY_ESC);
+    press(KEY_ESC);
+    press(KEY_ESC);
     run_window();
     EXPECT_EQ(sample_conditions[0][0].include.kind, 0);
     EXPECT_EQ(sample_conditions[0][0].kind, 'N');
@@ -312,11 +313,11 @@ TEST_F(SampleWindow, EscInTheOperatorListRemovesTheSideAndLeavesKindN) {
 TEST_F(SampleWindow, EscInTheColumnListTakesTheConditionOutOfUse) {
     go_to_condition(0);
     numeric_include(0, OP_BELOW, "3");
-    key(KEY_LEFT);
+    press(KEY_LEFT);
     enter();
-    key(KEY_ESC);
+    press(KEY_ESC);
     snapshot();
-    key(KEY_ESC);
+    press(KEY_ESC);
     run_window();
     EXPECT_EQ(sample_conditions[0][0].column, -1);
     EXPECT_EQ(sample_size[0], 0);
@@ -328,7 +329,7 @@ TEST_F(SampleWindow, EscInTheColumnListTakesTheConditionOutOfUse) {
 TEST_F(SampleWindow, EmptyCellTextIsALabelToldApartFromEsc) {
     go_to_condition(0);
     text_include(2, 0);  // "", 'all', Z: the empty text sorts first
-    key(KEY_ESC);
+    press(KEY_ESC);
     run_window();
     EXPECT_EQ(sample_conditions[0][0].include.kind, 'T');
     EXPECT_STREQ(sample_conditions[0][0].include.label, "");
@@ -338,11 +339,11 @@ TEST_F(SampleWindow, EmptyCellTextIsALabelToldApartFromEsc) {
 
 TEST_F(SampleWindow, SideFieldsOfAConditionWithoutColumnDoNothing) {
     go_to_condition(2);
-    key(KEY_RIGHT);
+    press(KEY_RIGHT);
     enter();
-    key(KEY_RIGHT);
+    press(KEY_RIGHT);
     enter();
-    key(KEY_ESC);
+    press(KEY_ESC);
     run_window();
     EXPECT_EQ(sample_conditions[0][2].column, -1);
     EXPECT_EQ(sample_conditions[0][2].include.kind, 0);
@@ -352,16 +353,16 @@ TEST_F(SampleWindow, SideFieldsOfAConditionWithoutColumnDoNothing) {
 TEST_F(SampleWindow, AnotherSampleChosenIsShownAtTheNextOpening) {
     go_to_condition(0);
     numeric_include(0, OP_BELOW, "3");
-    key(KEY_UP);
+    press(KEY_UP);
     enter();
     choose_entry(1);
-    key(KEY_ESC);
+    press(KEY_ESC);
     run_window();
     EXPECT_EQ(current_sample, 1);
     EXPECT_EQ(sample_size[0], 3);
     EXPECT_EQ(sample_size[1], 0);
     snapshot();
-    key(KEY_ESC);
+    press(KEY_ESC);
     run_window();
     ASSERT_EQ(snapshots.size(), 1u);
     EXPECT_TRUE(contains(snapshots[0].window_row(0), "2\xFAsample"));
@@ -370,24 +371,24 @@ TEST_F(SampleWindow, AnotherSampleChosenIsShownAtTheNextOpening) {
 }
 
 TEST_F(SampleWindow, CursorMovesAndTheKeysThatCloseTheWindow) {
-    key(KEY_UP);
-    key(KEY_HOME);
+    press(KEY_UP);
+    press(KEY_HOME);
     snapshot();  // still on the sample field
-    key(KEY_LEFT);
+    press(KEY_LEFT);
     run_window();
-    key(KEY_RIGHT);
+    press(KEY_RIGHT);
     run_window();
     // Up from any field of the first condition row lands on the sample field.
-    key(KEY_DOWN);
-    key(KEY_RIGHT, 3);  // stops at the Exclude field
+    press(KEY_DOWN);
+    press(KEY_RIGHT, 3);  // stops at the Exclude field
     snapshot();
-    key(KEY_UP);
-    key(KEY_RIGHT);
+    press(KEY_UP);
+    press(KEY_RIGHT);
     run_window();
-    key(KEY_DOWN, 12);  // stops at the last condition row
-    key(KEY_LEFT, 3);   // stops at the Column field
+    press(KEY_DOWN, 12);  // stops at the last condition row
+    press(KEY_LEFT, 3);   // stops at the Column field
     snapshot();
-    key(KEY_ESC);
+    press(KEY_ESC);
     run_window();
     ASSERT_EQ(snapshots.size(), 3u);
     EXPECT_EQ(snapshots[0].attr(0, 1), 0x70);
@@ -406,7 +407,7 @@ TEST_F(SampleWindow, RedrawBlanksWhatALongerValueLeft) {
     enter();
     choose_entry(OP_ALL);
     snapshot();
-    key(KEY_ESC);
+    press(KEY_ESC);
     run_window();
     ASSERT_EQ(snapshots.size(), 2u);
     EXPECT_TRUE(contains(snapshots[0].window_row(4), "< 1.23457e+06"));
@@ -418,7 +419,7 @@ TEST_F(SampleWindow, RedrawBlanksWhatALongerValueLeft) {
 TEST_F(SampleWindow, EmptyValueFieldGivesZero) {
     go_to_condition(0);
     numeric_include(0, OP_ABOVE, "");
-    key(KEY_ESC);
+    press(KEY_ESC);
     run_window();
     EXPECT_DOUBLE_EQ(sample_conditions[0][0].include.value, 0.0);
     EXPECT_EQ(sample_size[0], 5);
@@ -437,16 +438,16 @@ std::string interior(const std::vector<std::pair<int, std::string>>& texts) {
 TEST_F(SampleWindow, GoldenScreen) {
     go_to_condition(0);
     numeric_include(0, OP_ABOVE, "2");
-    key(KEY_RIGHT);
+    press(KEY_RIGHT);
     enter();
     choose_entry(OP_EQUAL);
     type("3");
     enter();
-    key(KEY_DOWN);
-    key(KEY_LEFT, 2);
+    press(KEY_DOWN);
+    press(KEY_LEFT, 2);
     text_include(1, 1);  // A
     snapshot();
-    key(KEY_ESC);
+    press(KEY_ESC);
     run_window();
     ASSERT_EQ(snapshots.size(), 1u);
     const Snapshot& s = snapshots[0];
@@ -492,6 +493,34 @@ TEST_F(SampleWindow, GoldenScreen) {
     }
     EXPECT_EQ(s.attr(2, 1), 0x1E);
     EXPECT_EQ(s.attr(0, 40), 0x1E);
+}
+
+// Through the real menu: reaching " Sample " opens the window at once; Right
+// on the sample field closes it and leaves the bar on " Sample "; 'S' then
+// ends the menu run and the main loop draws the bar anew.
+TEST(SampleWindowMenu, OpensOnTheHighlightAndLeavesTheBarOnSample) {
+    drop_worksheet();
+    headless_start();
+    set_hot_key(SNAPSHOT_KEY, take_snapshot, 0);
+    snapshots.clear();
+    headless_keys({KEY_ENTER, KEY_RIGHT, SNAPSHOT_KEY, KEY_RIGHT, SNAPSHOT_KEY,
+                   key_for_char('S'), SNAPSHOT_KEY});
+    try {
+        brivane_main();
+    } catch (const KeyScriptExhausted&) {
+    }
+    ASSERT_EQ(snapshots.size(), 3u);
+    EXPECT_EQ(snapshots[0].window_row(0).substr(1, 9), " 1\xFAsample");
+    EXPECT_EQ(snapshots[0].window_row(2).substr(1, 7), " Column");
+    auto highlighted = [](const Snapshot& s, int column) {
+        return static_cast<unsigned char>(s.attrs[2][column]) == 0x5E;
+    };
+    // " Data " stands at screen column 8, " Sample " at 15.
+    EXPECT_TRUE(highlighted(snapshots[1], 16));
+    EXPECT_FALSE(highlighted(snapshots[1], 9));
+    EXPECT_EQ(snapshots[1].chars[5].substr(16, 20), std::string(20, ' '));  // window closed
+    EXPECT_TRUE(highlighted(snapshots[2], 9));
+    EXPECT_FALSE(highlighted(snapshots[2], 16));
 }
 
 }  // namespace
