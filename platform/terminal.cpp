@@ -290,7 +290,7 @@ const char SIZE_NOTICE[] = "Please enlarge the terminal to at least 80 x 25 char
 
 class TerminalBackend final : public Backend {
 public:
-    explicit TerminalBackend(SCREEN* screen) : screen_(screen) {
+    TerminalBackend(SCREEN* screen, FILE* output) : screen_(screen), output_(output) {
         set_term(screen_);
         raw();
         noecho();
@@ -346,8 +346,10 @@ public:
     void beep() override {
         const char* bell = tigetstr("bel");
         if (ended_ || suspended_ || bell == nullptr || bell == reinterpret_cast<char*>(-1)) return;
-        putp(bell);
-        wrefresh(stdscr);  // sends the library's output buffer
+        // Straight to the terminal: the library would hold it back until the
+        // next change of the screen.
+        std::fputs(bell, output_);
+        std::fflush(output_);
     }
 
     void suspend() override {
@@ -482,6 +484,7 @@ private:
     }
 
     SCREEN* screen_;
+    FILE* output_;
     ColourScheme colours_;
     wchar_t glyphs_[256] = {};
     ScreenBuffer wanted_;
@@ -498,7 +501,7 @@ std::unique_ptr<TerminalBackend> open_backend(FILE* output, FILE* input, const c
     use_utf8_characters();
     SCREEN* screen = newterm(term_type, output, input);
     if (screen == nullptr) return nullptr;
-    return std::make_unique<TerminalBackend>(screen);
+    return std::make_unique<TerminalBackend>(screen, output);
 }
 
 // ---- restoring the terminal on every way out ------------------------------------

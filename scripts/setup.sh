@@ -7,6 +7,7 @@ packages=(
   libncurses-dev
   libgtest-dev
   libbenchmark-dev
+  libvterm-dev
   tmux
 )
 if [ "${1:-}" = "--tests" ]; then
