@@ -234,6 +234,7 @@ TEST(MedianDifferenceTest, OfferedOnlyWithinItsGates) {
 // ---- the handler on the headless screen ----------------------------------------
 
 constexpr int SNAPSHOT_KEY = 0x4400;  // F10, bound to copy the screen
+const int NO = key_for_char('N');
 std::vector<std::array<std::string, SCREEN_ROWS>> snapshots;
 
 void take_snapshot() {
@@ -315,8 +316,11 @@ TEST_F(NSampleHandler, KruskalWallisWithPairs) {
     key(KEY_ENTER);  // the pause before the pairs
     snapshot();
     key(KEY_ENTER);
+    snapshot();
+    key(NO);  // " Show graph "
     run();
-    ASSERT_EQ(snapshots.size(), 2u);
+    ASSERT_EQ(snapshots.size(), 3u);
+    EXPECT_NE(snapshots[2][19].find(" Show graph "), std::string::npos);
     const std::vector<std::string> expected = {
         "",
         " Numeric colum: 1\xFA" "col",
@@ -345,6 +349,7 @@ TEST_F(NSampleHandler, MannWhitneyWithMedianOfDifferences) {
     key(key_for_char('Y'));  // calculate median of difference
     snapshot();
     key(KEY_ENTER);
+    key(NO);
     run();
     ASSERT_EQ(snapshots.size(), 1u);
     const std::vector<std::string> expected = {
@@ -372,9 +377,10 @@ TEST_F(NSampleHandler, MannWhitneyWithMedianOfDifferences) {
 TEST_F(NSampleHandler, MedianOfDifferencesDeclined) {
     fill_groups({{7.1f, 8.3f, 6.4f, 9.0f, 7.7f, 8.8f}, {5.2f, 6.0f, 7.3f, 4.9f, 5.5f, 6.6f}});
     choose({0, 1});
-    key(key_for_char('N'));
+    key(NO);
     snapshot();
     key(KEY_ENTER);
+    key(NO);
     run();
     ASSERT_EQ(snapshots.size(), 1u);
     EXPECT_EQ(window_line(snapshots[0], 9), "");
@@ -389,6 +395,7 @@ TEST_F(NSampleHandler, SampleNotDefinedEndsTheList) {
     key(KEY_ENTER);  // closes the message box
     snapshot();
     key(KEY_ENTER);
+    key(NO);  // one group still gets its chart
     run();
     ASSERT_EQ(snapshots.size(), 2u);
     EXPECT_NE(snapshots[0][13].find("Sample not defined!"), std::string::npos);
@@ -410,7 +417,7 @@ TEST_F(NSampleHandler, RowSharedByTwoSamplesEndsTheTest) {
     choose_entry(0);
     choose_entry(1);
     snapshot();
-    key(KEY_ENTER);
+    key(KEY_ENTER);  // no chart follows
     run();
     ASSERT_EQ(snapshots.size(), 1u);
     EXPECT_EQ(window_line(snapshots[0], 6),
@@ -426,6 +433,7 @@ TEST_F(NSampleHandler, SameSampleTwiceEndsTheListLikeEsc) {
     choose_entry(1);
     snapshot();
     key(KEY_ENTER);
+    key(NO);
     run();
     ASSERT_EQ(snapshots.size(), 1u);
     EXPECT_EQ(window_line(snapshots[0], 5), "           N=    6  RANKSUM=     21.0");
@@ -452,12 +460,14 @@ TEST_F(NSampleHandler, DegenerateDataShowNoNanOrInfinity) {
         Groups groups;
         int row;
         std::string line;
+        bool chart;  // equal values give none
     };
     const Case cases[] = {
-        {{{5}, {6}}, 7, " Mann-Whitney two-tailed test:   tt(1)=  0.00     df=   0     p < 1.0000"},
-        {{{2, 2}, {2, 2, 2}}, 7, " Mann-Whitney two-tailed test:   tt(1)=  0.00     df=   3     p < 1.0000"},
+        {{{5}, {6}}, 7, " Mann-Whitney two-tailed test:   tt(1)=  0.00     df=   0     p < 1.0000", true},
+        {{{2, 2}, {2, 2, 2}}, 7, " Mann-Whitney two-tailed test:   tt(1)=  0.00     df=   3     p < 1.0000",
+         false},
         {{{7, 7}, {7}, {7, 7}}, 8,
-         " Kruskal-Wallis Test:  KW=  0.000  KWt=  0.000    df=   2     p < 1.00000"},
+         " Kruskal-Wallis Test:  KW=  0.000  KWt=  0.000    df=   2     p < 1.00000", false},
     };
     for (const Case& c : cases) {
         SetUp();
@@ -467,6 +477,7 @@ TEST_F(NSampleHandler, DegenerateDataShowNoNanOrInfinity) {
         choose(samples);
         snapshot();
         key(KEY_ENTER);
+        if (c.chart) key(NO);
         run();
         ASSERT_EQ(snapshots.size(), 1u);
         EXPECT_EQ(window_line(snapshots[0], c.row), c.line);

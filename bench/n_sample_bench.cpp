@@ -1,0 +1,91 @@
+// The n-sample test on a full column, and the median of differences at its
+// largest product of group sizes.
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+#include <random>
+#include <vector>
+
+#include "platform/headless.h"
+#include "platform/kit.h"
+#include "shell/handlers.h"
+#include "shell/prompts.h"
+#include "stats/n_sample_test.h"
+#include "stats/sort.h"
+#include "worksheet/samples.h"
+#include "worksheet/worksheet.h"
+
+namespace {
+
+// Every row of column 0 holds a number; row r belongs to sample r % 12, and
+// the samples' values rise with their index so that the pairs are compared.
+void fill_full_column() {
+    if (cell_grid == nullptr) allocate_cell_grid();
+    bind_name_tables();
+    clear_worksheet();
+    std::mt19937 random(11);
+    std::normal_distribution<float> noise(0.0f, 10.0f);
+    std::memset(sample_members, 0, sizeof sample_members);
+    std::memset(sample_size, 0, sizeof sample_size);
+    for (int row = 0; row < MAX_ROWS; ++row) {
+        const int sample = row % SAMPLE_COUNT;
+        Cell* cell = alloc_cell(static_cast<int16_t>(row), 0);
+        cell->kind = CELL_NUMBER;
+        cell->value = static_cast<float>(static_cast<int>(sample * 2.0f + noise(random)));
+        sample_members[sample][row] = '*';
+        ++sample_size[sample];
+    }
+}
+
+std::vector<int> twelve_sample_script() {
+    std::vector<int> keys = {KEY_ENTER};  // the column
+    for (int sample = 0; sample < SAMPLE_COUNT; ++sample) {
+        keys.push_back(KEY_HOME);
+        keys.insert(keys.end(), sample, KEY_DOWN);
+        keys.push_back(KEY_ENTER);
+    }
+    keys.push_back(KEY_ENTER);  // the pause before the pairs
+    keys.push_back(KEY_ENTER);  // the closing pause
+    keys.push_back(key_for_char('N'));  // no chart
+    return keys;
+}
+
+void BM_NSampleTestFullColumn(benchmark::State& state) {
+    fill_full_column();
+    const std::vector<int> keys = twelve_sample_script();
+    for (auto _ : state) {
+        headless_start();
+        current_sample = 0;
+        current_column = 0;
+        headless_keys(keys);
+        run_n_sample_test();
+    }
+    state.counters["values"] = MAX_ROWS;
+    clear_worksheet();
+}
+BENCHMARK(BM_NSampleTestFullColumn)->Unit(benchmark::kMillisecond);
+
+// 126 x 126 = 15876 differences, just below the limit of 16000.
+void BM_MedianOfDifferencesLargest(benchmark::State& state) {
+    constexpr int SIZE = 126;
+    std::mt19937 random(5);
+    std::uniform_real_distribution<float> spread(0.0f, 100.0f);
+    std::vector<float> x0(SIZE);
+    std::vector<float> x1(SIZE);
+    for (float& v : x0) v = spread(random);
+    for (float& v : x1) v = spread(random);
+    std::vector<float> differences(SIZE * SIZE);
+    for (auto _ : state) {
+        const int m = fill_differences(x0.data(), SIZE, x1.data(), SIZE, differences.data());
+        sort_float_range(differences.data(), 0, m - 1);
+        float limits = 0.0f;
+        for (float z : DIFFERENCE_LIMIT_Z) {
+            const int k = difference_limit_index(m, 2 * SIZE, z);
+            limits += differences[k] + differences[m - 1 - k];
+        }
+        benchmark::DoNotOptimize(median_of_sorted(differences.data(), m) + limits);
+    }
+}
+BENCHMARK(BM_MedianOfDifferencesLargest)->Unit(benchmark::kMillisecond);
+
+}  // namespace
