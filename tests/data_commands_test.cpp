@@ -166,6 +166,22 @@ TEST_F(DataCommands, DeleteColumnMovesLaterColumnsLeftWithTheirCells) {
     EXPECT_TRUE(snapshot_shows(0, 21, "[Yes,No]?"));
 }
 
+TEST_F(DataCommands, DeleteColumnAnsweredNoChangesNothing) {
+    for (const char* answer : {"N", "\r", "\x1b"}) {
+        SetUp();
+        five_columns();
+        put_number(5, 1, 1);  // a row the packing would move
+        choose_entry(1);
+        type(answer);
+        run(delete_column);
+        EXPECT_EQ(names(5), (std::vector<std::string>{"A", "B", "C", "D", "E"}));
+        EXPECT_EQ(column_of(1, 6), (std::vector<std::string>{"10", "11", "12", "", "", "1"}));
+        EXPECT_EQ(worksheet_modified, 0);
+        EXPECT_EQ(current_column, 1);  // the column chosen stays
+        clear_worksheet();
+    }
+}
+
 TEST_F(DataCommands, DeleteColumnTable) {
     struct Case {
         const char* what;
