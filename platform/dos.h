@@ -54,7 +54,9 @@ void install_critical_error_handler(CriticalErrorHandler handler);
 // Called by the handler; -1 makes the failing call report an error.
 void return_from_critical_error(int code);
 // Called by the layer where a file operation fails on a device (an I/O error,
-// a drive that does not exist): runs the installed handler.
+// a drive that does not exist): runs the installed handler with error code 2
+// (drive not ready) and the drive (0 = A:) as device word; a negative drive
+// stands for a device that is not a disk (negative device word).
 void report_device_error(int drive);
 void set_break_checking(int on);
 // The last setting (1 until changed), for the terminal backend's raw mode.

@@ -137,7 +137,8 @@ int kit_error_code();
 
 // ---- pick lists ----------------------------------------------------------
 // right = -1 fits the window to the longest entry.  Returns the chosen index
-// (Enter or a click) or -1 for Esc.
+// (Enter or a click) or -1 for Esc.  Entries stand one to a row with a blank
+// either side; a list shorter than the window shrinks it to the list.
 int pick_string(int top, int left, int bottom, int right, int box_type, int border_attr,
                 int window_attr, int bar_attr, const char* const* list, int initial,
                 KitFunction open_function);
