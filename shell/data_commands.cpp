@@ -257,7 +257,10 @@ int compare_rows_by_value(const void* a, const void* b) {
     if (first == nullptr || second == nullptr) return compare_keyless(first, second);
     double x = first->value;
     double y = second->value;
-    if (std::isnan(x) || std::isnan(y)) return std::isnan(x) == std::isnan(y) ? 0 : std::isnan(x) ? 1 : -1;
+    if (std::isnan(x) || std::isnan(y)) {
+        if (std::isnan(x) && std::isnan(y)) return 0;
+        return std::isnan(x) ? 1 : -1;
+    }
     return x < y ? -1 : x > y ? 1 : 0;
 }
 
@@ -320,7 +323,8 @@ void sort_on_column() {
     std::size_t entries = static_cast<std::size_t>(max_row_used) + 1;
     auto* positions = static_cast<int16_t*>(alloc_zeroed(entries, sizeof(int16_t)));
     auto* order = static_cast<int16_t*>(alloc_zeroed(entries, sizeof(int16_t)));
-    if (positions != nullptr && order != nullptr) sort_rows(t < 0 ? CELL_TEXT : CELL_NUMBER, positions, order);
+    if (positions != nullptr && order != nullptr)
+        sort_rows(t < 0 ? CELL_TEXT : CELL_NUMBER, positions, order);
     if (order != nullptr) free_far_memory(order);
     if (positions != nullptr) free_far_memory(positions);
 }
