@@ -125,7 +125,8 @@ void define_menu_tree() {
 
 // The working directory as a host path: "/" and what the drive reports, so
 // the root is "/" alone and a subdirectory has no trailing '/'.  Left empty
-// when it does not fit; Exit and help then leave the directory as it is.
+// when it does not fit: Exit then stays where it is and help comes back to
+// the directory it was called in.
 void record_start_directory() {
     char directory[PATH_MAX_BYTES];
     if (get_drive_directory(0, directory) != 0 ||
@@ -136,8 +137,9 @@ void record_start_directory() {
     std::snprintf(start_directory, sizeof start_directory, "/%s", directory);
 }
 
-void return_to_start_directory() {
-    if (start_directory[0] != '\0') change_directory(start_directory);
+std::string working_directory() {
+    char path[PATH_MAX];
+    return getcwd(path, sizeof path) != nullptr ? path : "";
 }
 
 // The help files stand beside the programs.
@@ -202,9 +204,14 @@ void show_help() {
     set_current_drive(start_drive);
     // The viewer runs in its own directory, where it finds its text; the
     // relative names keep the command lines short whatever that path is.
+    std::string before = working_directory();
     change_directory(program_directory().c_str());
     if (run_command("./readme.com") != 0) run_command("type shelp.txt|more");
-    return_to_start_directory();
+    if (start_directory[0] != '\0') {
+        change_directory(start_directory);
+    } else if (!before.empty()) {
+        change_directory(before.c_str());
+    }
     set_current_drive(current_drive);
     close_window();
 }
@@ -226,7 +233,7 @@ void exit_program() {
     clear_worksheet();
     release_cell_grid();
     set_current_drive(start_drive);
-    return_to_start_directory();
+    if (start_directory[0] != '\0') change_directory(start_directory);
     clear_console();
     show_cursor();
     terminate_process(0);

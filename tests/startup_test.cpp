@@ -276,6 +276,15 @@ TEST_F(Program, HelpReturnsToTheStartDirectoryAfterAnotherBecameCurrent) {
     EXPECT_EQ(working_directory(), std::string(start_directory));
 }
 
+TEST_F(Program, HelpWithoutAStartDirectoryReturnsWhereItWasCalled) {
+    ASSERT_EQ(run_program({}), STILL_RUNNING);
+    start_directory[0] = '\0';
+    ASSERT_EQ(change_directory("/"), 0);
+    headless_keys({KEY_F1});
+    EXPECT_THROW(read_key(), KeyScriptExhausted);
+    EXPECT_EQ(working_directory(), "/");
+}
+
 TEST_F(Program, CriticalErrorsPrintTheirLineAtTheCursor) {
     ASSERT_EQ(run_program({}), STILL_RUNNING);
     clear_console();
