@@ -284,6 +284,8 @@ void draw_text_at(double x, double y, const char* text) {
 }
 
 int read_pixel(double x, double y) {
+    x = std::trunc(x);
+    y = std::trunc(y);
     if (!(x >= 0 && x < GRAPHICS_WIDTH && y >= 0 && y < GRAPHICS_HEIGHT)) return 0;
     return state().pixels[static_cast<int>(y)][static_cast<int>(x)] & COLOUR_MASK;
 }
