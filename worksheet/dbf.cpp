@@ -1,8 +1,7 @@
 // dBASE III reader and writer.
 #include "worksheet/dbf.h"
 
-#include <unistd.h>
-
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -124,19 +123,38 @@ std::vector<Field> read_descriptors(std::FILE* stream, unsigned header_length) {
     return fields;
 }
 
+// What one cell takes from the heap, record and bookkeeping.
+constexpr unsigned long CELL_MEMORY_COST = 32;
+
+// Tells when memory is low without asking the system for every cell: after
+// each look it counts down the cells that surely still fit above the limit.
+struct MemoryWatch {
+    unsigned long cells_before_next_look = 0;
+    bool low() {
+        if (cells_before_next_look == 0) {
+            unsigned long left = free_memory_left();
+            if (left <= LOW_MEMORY_LIMIT + CELL_MEMORY_COST) return true;
+            cells_before_next_look = (left - LOW_MEMORY_LIMIT) / CELL_MEMORY_COST;
+        }
+        --cells_before_next_look;
+        return false;
+    }
+};
+
 // Loads the records; returns nullptr, or the status when memory ran low.
 const char* read_records(std::FILE* stream, unsigned header_length, unsigned record_length,
                          std::uint32_t record_count, const std::vector<Field>& fields,
                          unsigned char* record) {
     char text[256];
+    MemoryWatch memory;
+    long next_position = -1;
     for (std::uint32_t j = 0; j < record_count && j < static_cast<std::uint32_t>(MAX_ROWS); ++j) {
-        // A cell is small: checking once per record keeps the margin.
-        if (free_memory_left() <= LOW_MEMORY_LIMIT) return DBF_OUT_OF_MEMORY;
         long position = static_cast<long>(header_length) + static_cast<long>(j) * record_length;
-        if (std::fseek(stream, position, SEEK_SET) != 0) break;
+        if (position != next_position && std::fseek(stream, position, SEEK_SET) != 0) break;
         // Records are read by their length: no byte inside one ends it early.
         int got = static_cast<int>(std::fread(record, 1, record_length, stream));
         if (got == 0) break;
+        next_position = position + got;
         for (std::size_t i = 0; i < fields.size(); ++i) {
             const Field& field = fields[i];
             int end = field.offset + field.length < got ? field.offset + field.length : got;
@@ -144,6 +162,7 @@ const char* read_records(std::FILE* stream, unsigned header_length, unsigned rec
             clean_field_text(record + field.offset, end - field.offset, text);
             Cell content{};
             if (text[0] == '\0' || !field_cell(field.type, text, &content)) continue;
+            if (memory.low()) return DBF_OUT_OF_MEMORY;
             Cell* cell = alloc_cell(static_cast<int16_t>(j), static_cast<int16_t>(i));
             if (cell == nullptr) return DBF_OUT_OF_MEMORY;
             *cell = content;
@@ -164,21 +183,27 @@ constexpr int NUMBER_WIDTH = 10;
 constexpr int NUMBER_DECIMALS = 3;
 constexpr int MAX_DECIMALS = 60;
 
+// The fixed-point text of a value, exactly as "%.*f" gives it, into text
+// (at least 128 bytes); returns its length.
+int format_fixed(float value, int decimals, char* text) {
+    std::to_chars_result result = std::to_chars(text, text + 127, value, std::chars_format::fixed, decimals);
+    *result.ptr = '\0';
+    return static_cast<int>(result.ptr - text);
+}
+
 std::string fixed_text(float value, int decimals) {
     char text[128];
-    std::snprintf(text, sizeof text, "%.*f", decimals, static_cast<double>(value));
+    format_fixed(value, decimals, text);
     return text;
 }
 
 // Whether a field N, 10, 3 holds the value: fewer than 10 digits before the
-// point, and a value that is not 0 does not come out as 0.000.
+// point (floats below 1e9 have at most 9), and a value that is not 0 does not
+// come out as 0.000 (the float 0.0005 rounds up to 0.001).
 bool fits_standard_number(float value) {
-    if (!std::isfinite(value)) return true;
-    std::string text = fixed_text(value, NUMBER_DECIMALS);
-    std::size_t point = text.find('.');
-    std::size_t digits = point - (text[0] == '-' ? 1 : 0);
-    if (digits >= 10) return false;
-    return value == 0.0f || text_to_double(text.c_str()) != 0.0;
+    if (!std::isfinite(value) || value == 0.0f) return true;
+    float magnitude = std::fabs(value);
+    return magnitude < 1.0e9f && magnitude >= 0.0005f;
 }
 
 // The fewest decimals (at least 3) whose fixed-point text reads back as the
@@ -280,15 +305,20 @@ void put_header(std::vector<unsigned char>& out, const std::vector<FieldPlan>& p
 }
 
 void put_field(std::vector<unsigned char>& out, const FieldPlan& plan, const Cell* cell) {
-    char text[300];
-    text[0] = '\0';
-    if (cell != nullptr && cell->kind == CELL_NUMBER)
-        std::snprintf(text, sizeof text, "%*.*f", plan.width, plan.decimals, static_cast<double>(cell->value));
-    else if (cell != nullptr)
-        std::snprintf(text, sizeof text, "%-*s", plan.width, cell->text);
-    std::size_t length = std::strlen(text);
-    for (int i = 0; i < plan.width; ++i)
-        out.push_back(static_cast<std::size_t>(i) < length ? static_cast<unsigned char>(text[i]) : ' ');
+    std::size_t start = out.size();
+    out.resize(start + static_cast<std::size_t>(plan.width), ' ');
+    unsigned char* field = out.data() + start;
+    if (cell == nullptr) return;
+    if (cell->kind != CELL_NUMBER) {
+        std::size_t length = std::strlen(cell->text);
+        std::memcpy(field, cell->text, length < static_cast<std::size_t>(plan.width) ? length : plan.width);
+        return;
+    }
+    // Right-aligned; a longer text keeps its first width characters.
+    char text[128];
+    int length = format_fixed(cell->value, plan.decimals, text);
+    int pad = plan.width > length ? plan.width - length : 0;
+    std::memcpy(field + pad, text, static_cast<std::size_t>(plan.width - pad));
 }
 
 std::vector<unsigned char> file_image(const std::vector<FieldPlan>& plans) {
@@ -313,12 +343,10 @@ std::string with_extension(const char* path, const char* extension) {
     return name + extension;
 }
 
-// Writes the whole image and makes sure it reached the disk.
+// Writes the whole image; every step is checked, the close included.
 bool write_image(std::FILE* stream, const std::vector<unsigned char>& image) {
     bool written = std::fwrite(image.data(), 1, image.size(), stream) == image.size();
     written = std::fflush(stream) == 0 && written;
-    int descriptor = fileno(stream);
-    if (written && descriptor >= 0) written = fsync(descriptor) == 0;
     return std::fclose(stream) == 0 && written;
 }
 
