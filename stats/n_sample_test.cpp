@@ -60,7 +60,10 @@ KruskalWallis compute_kruskal_wallis(const float* rank_sums, const int16_t* size
     // statistic is 0 and its tie correction would divide by 0.
     if (ties.all_tied) return result;
     float s = 0.0f;
-    for (int g = 0; g < k; ++g) s = static_cast<float>(s + static_cast<double>(rank_sums[g]) * rank_sums[g] / sizes[g]);
+    for (int g = 0; g < k; ++g) {
+        const double r = rank_sums[g];
+        s = static_cast<float>(s + r * r / sizes[g]);
+    }
     result.kw = static_cast<float>(12.0 * s / n / (n + 1) - 3.0 * (n + 1));
     result.kwt = static_cast<float>(result.kw / (1 - ties.tie_sum / cube_minus_self(n)));
     result.p = static_cast<float>(compute_chi_square_p(result.kwt, result.df));
@@ -99,7 +102,8 @@ bool median_difference_offered(int size_0, int size_1, float p) {
 int fill_differences(const float* x0, int n0, const float* x1, int n1, float* differences) {
     int m = 0;
     for (int i = 0; i < n0; ++i)
-        for (int j = 0; j < n1; ++j) differences[m++] = static_cast<float>(static_cast<double>(x0[i]) - x1[j]);
+        for (int j = 0; j < n1; ++j)
+            differences[m++] = static_cast<float>(static_cast<double>(x0[i]) - x1[j]);
     return m;
 }
 
@@ -239,16 +243,18 @@ void run_kruskal_wallis(GroupSet& groups, TieSummary ties) {
     group_rank_sums(groups, rank_sums);
     const KruskalWallis kw = compute_kruskal_wallis(rank_sums, groups.sizes, groups.k, groups.n, ties);
     groups.p = kw.p;
-    write_formatted("\n\n Kruskal-Wallis Test:  KW=%7.3f  KWt=%7.3f    df=%4d     p < %07.5f\n", kw.kw, kw.kwt,
-                    kw.df, kw.p);
+    write_formatted("\n\n Kruskal-Wallis Test:  KW=%7.3f  KWt=%7.3f    df=%4d     p < %07.5f\n",
+                    kw.kw, kw.kwt, kw.df, kw.p);
     if (!(kw.p < 0.05)) return;
     beep();
     pause_for_key();
     for (int j = 0; j < groups.k; ++j) {
         for (int l = j + 1; l < groups.k; ++l) {
-            if (groups_differ(rank_sums[j], groups.sizes[j], rank_sums[l], groups.sizes[l], groups.n, groups.k))
-                write_formatted("\n (%s - %s) p < 0.05", sample_names[groups.samples[j]],
-                                sample_names[groups.samples[l]]);
+            if (!groups_differ(rank_sums[j], groups.sizes[j], rank_sums[l], groups.sizes[l], groups.n,
+                               groups.k))
+                continue;
+            write_formatted("\n (%s - %s) p < 0.05", sample_names[groups.samples[j]],
+                            sample_names[groups.samples[l]]);
         }
     }
 }
@@ -266,8 +272,8 @@ void show_median_difference(const GroupSet& groups, float* differences) {
     show_wait_box(1);
     const std::vector<float> x0 = sample_values(groups.samples[0]);
     const std::vector<float> x1 = sample_values(groups.samples[1]);
-    const int m = fill_differences(x0.data(), static_cast<int>(x0.size()), x1.data(), static_cast<int>(x1.size()),
-                                   differences);
+    const int m = fill_differences(x0.data(), static_cast<int>(x0.size()), x1.data(),
+                                   static_cast<int>(x1.size()), differences);
     sort_float_range(differences, 0, m - 1);
     show_wait_box(0);
     write_formatted("\n\n Median differance of '%s' of (%s - %s) = %g", column_names[current_column],
@@ -285,7 +291,8 @@ void run_mann_whitney(GroupSet& groups, TieSummary ties) {
     group_rank_sums(groups, rank_sums);
     const MannWhitney mw = compute_mann_whitney(rank_sums, groups.sizes, groups.n, ties);
     groups.p = mw.p;
-    write_formatted("\n\n Mann-Whitney two-tailed test:   tt(1)=%6.2f     df=%4d     p < %06.4f", mw.z, mw.df, mw.p);
+    write_formatted("\n\n Mann-Whitney two-tailed test:   tt(1)=%6.2f     df=%4d     p < %06.4f",
+                    mw.z, mw.df, mw.p);
     if (mw.p < 0.05) beep();
     if (!median_difference_offered(groups.sizes[0], groups.sizes[1], mw.p)) return;
     const int m = groups.sizes[0] * groups.sizes[1];
@@ -319,7 +326,8 @@ bool run_test_in_window(GroupSet& groups) {
 void run_n_sample_test() {
     update_extent();
     GroupSet groups;
-    groups.entries = static_cast<GroupEntry*>(alloc_zeroed(static_cast<std::size_t>(max_row_used) + 1, sizeof(GroupEntry)));
+    const std::size_t capacity = static_cast<std::size_t>(max_row_used) + 1;
+    groups.entries = static_cast<GroupEntry*>(alloc_zeroed(capacity, sizeof(GroupEntry)));
     if (groups.entries == nullptr) return;
     if (open_window(4, 1, 24, 78, BOX_SINGLE, 0x00, 0x70) == 0) {
         free_far_memory(groups.entries);
@@ -329,6 +337,8 @@ void run_n_sample_test() {
     const bool chart = run_test_in_window(groups);
     pause_for_key();
     close_window();
-    if (chart) plot_group_dots(groups.entries, groups.n, groups.k, groups.samples, groups.sizes, groups.medians, groups.p);
+    if (chart)
+        plot_group_dots(groups.entries, groups.n, groups.k, groups.samples, groups.sizes, groups.medians,
+                        groups.p);
     free_far_memory(groups.entries);
 }

@@ -95,7 +95,8 @@ int find_median_rank(int n, float alpha) {
     // i <= n only guards against an alpha above 1; within 0 < alpha <= 0.5
     // the sum reaches alpha well before.
     while (alpha > sum && i <= n) {
-        sum += std::exp(static_cast<double>(ln_factorial[n]) - ln_factorial[n - i] - ln_factorial[i] - n * LN_2);
+        const double ln_binomial = static_cast<double>(ln_factorial[n]) - ln_factorial[n - i] - ln_factorial[i];
+        sum += std::exp(ln_binomial - n * LN_2);
         ++i;
     }
     return i - 2;

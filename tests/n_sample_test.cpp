@@ -400,12 +400,14 @@ TEST_F(NSampleHandler, SampleNotDefinedEndsTheList) {
     ASSERT_EQ(snapshots.size(), 2u);
     EXPECT_NE(snapshots[0][13].find("Sample not defined!"), std::string::npos);
     const std::vector<std::string> expected = {
+        "",
+        " Numeric colum: 1\xFA" "col",
+        "",
         " 1\xFA" "sample  n=    5  RankSum=     15.0   Median= 3",
         "           N=    5  RANKSUM=     15.0",
         "",
     };
-    EXPECT_EQ(window_lines(snapshots[1], 6), (std::vector<std::string>{"", " Numeric colum: 1\xFA" "col", "",
-                                                                       expected[0], expected[1], expected[2]}));
+    EXPECT_EQ(window_lines(snapshots[1], 6), expected);
     EXPECT_EQ(headless_beep_count(), 0);
     EXPECT_EQ(sample_size[3], 0);
 }
