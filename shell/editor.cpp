@@ -71,7 +71,7 @@ void draw_row_labels() {
         if (row >= MAX_ROWS) continue;
         unsigned char flag = sample_members[current_sample][row];
         write_char_at(screen_row, 0, WINDOW_ATTR, flag != 0 ? static_cast<char>(flag) : ' ');
-        char number[8];
+        char number[12];
         std::snprintf(number, sizeof number, "%4d", row + 1);
         put_text(screen_row, 1, WINDOW_ATTR, number);
     }

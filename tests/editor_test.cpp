@@ -99,7 +99,7 @@ TEST_F(Editor, OpensWithTitleSampleLineHeadersAndRows) {
     EXPECT_EQ(memory, expected_memory);
     for (int k = 0; k < 5; ++k) EXPECT_EQ(header(k), padded("'" + default_column_name(k))) << k;
     for (int i = 0; i < 10; ++i) {
-        char label[8];
+        char label[16];
         std::snprintf(label, sizeof label, " %4d", i + 1);
         EXPECT_EQ(row_label(i), label);
     }
@@ -282,7 +282,7 @@ TEST_F(Editor, ViewNearTheLastRowShowsNothingPastTheGrid) {
     int top = aligned(LAST_ROW);
     for (int i = 0; i < 10; ++i) {
         int row = top + i;
-        char label[8];
+        char label[16];
         if (row < MAX_ROWS) {
             std::snprintf(label, sizeof label, " %4d", row + 1);
         } else {
