@@ -69,6 +69,9 @@ int kit_key_for_event(int raw);
 // Registers a function that kit_reset calls, so that state kept elsewhere in
 // the kit (menus) starts fresh with the windows.  Registering twice is harmless.
 void kit_on_reset(KitFunction reset);
+// Pick lists leave their outcome in kit_error_code too: 0, or 3 when their
+// window could not be opened.
+void set_kit_error_code(int code);
 // Forgets every window, pushed key and hot key, blanks the screen in
 // attribute 7 and homes the cursors; then runs the registered resets.
 void kit_reset();

@@ -474,3 +474,5 @@ int run_menu() {
 }
 
 int kit_error_code() { return error_code; }
+
+void set_kit_error_code(int code) { error_code = code; }

@@ -105,10 +105,13 @@ bool fit_frame(PickFrame& frame, const std::vector<const char*>& entries) {
 // that cannot be opened.
 int run_pick_list(PickFrame frame, const std::vector<const char*>& entries, int initial,
                   const char* title, KitFunction open_function) {
+    set_kit_error_code(0);
     if (!fit_frame(frame, entries)) return -1;
     if (open_window(frame.top, frame.left, frame.bottom, frame.right, frame.box_type,
-                    frame.border_attr, frame.window_attr) == 0)
+                    frame.border_attr, frame.window_attr) == 0) {
+        set_kit_error_code(3);
         return -1;
+    }
     const KitRect interior = kit_active_window()->interior;
     if (title != nullptr) set_window_title(title, 2, frame.border_attr);
     if (open_function) open_function();

@@ -138,6 +138,15 @@ TEST_F(PlatformPick, WindowFitsTheLongestEntryAndAShortList) {
     EXPECT_EQ(window_count(), 0);
 }
 
+TEST_F(PlatformPick, AWindowThatCannotOpenIsToldApartFromEsc) {
+    const char* list[] = {"A", nullptr};
+    EXPECT_EQ(pick_string(30, 10, 40, -1, BOX_SINGLE, 0x1B, 0x1A, 0x70, list, 0, nullptr), -1);
+    EXPECT_EQ(kit_error_code(), 3);
+    headless_keys({KEY_ESC});
+    EXPECT_EQ(pick_string(2, 10, 8, -1, BOX_SINGLE, 0x1B, 0x1A, 0x70, list, 0, nullptr), -1);
+    EXPECT_EQ(kit_error_code(), 0);
+}
+
 // A scratch directory made current for the test, restored afterwards.
 class PlatformPickFile : public PlatformPick {
 protected:
