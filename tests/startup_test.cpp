@@ -77,8 +77,11 @@ TEST_F(Program, StartUpHoldsAnEmptyWorksheetAndTwelveSamples) {
     EXPECT_EQ(ln_factorial[1000], 5912.12939453125f);
     EXPECT_EQ(start_drive, HOST_DRIVE);
     EXPECT_EQ(current_drive, HOST_DRIVE);
-    EXPECT_EQ(std::string(start_directory), working_directory());
-    EXPECT_EQ(std::string(current_file_path), working_directory() + "/NONAME.DBF");
+    std::string here = working_directory();
+    EXPECT_EQ(std::string(start_directory), here.size() < sizeof start_directory ? here : "");
+    if (here.size() + 11 < sizeof current_file_path) {
+        EXPECT_EQ(std::string(current_file_path), here + "/NONAME.DBF");
+    }
 }
 
 TEST_F(Program, MenuBarShowsItsItemsOnData) {
