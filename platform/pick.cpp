@@ -106,8 +106,9 @@ bool fit_frame(PickFrame& frame, const std::vector<const char*>& entries) {
 int run_pick_list(PickFrame frame, const std::vector<const char*>& entries, int initial,
                   const char* title, KitFunction open_function) {
     set_kit_error_code(0);
-    if (!fit_frame(frame, entries)) return -1;
-    if (open_window(frame.top, frame.left, frame.bottom, frame.right, frame.box_type,
+    if (entries.empty()) return -1;
+    if (!fit_frame(frame, entries) ||
+        open_window(frame.top, frame.left, frame.bottom, frame.right, frame.box_type,
                     frame.border_attr, frame.window_attr) == 0) {
         set_kit_error_code(3);
         return -1;
