@@ -1,0 +1,198 @@
+// The group dot plot drawn for a known n-sample example, read back from the
+// framebuffer (and written as a PNG beside the other test output).
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "charts/chart_frame.h"
+#include "charts/group_dot_plot.h"
+#include "platform/graphics.h"
+#include "platform/kit.h"
+#include "shell/prompts.h"
+#include "tests/worksheet_fixture.h"
+
+namespace {
+
+int key(char c) { return key_for_char(static_cast<unsigned char>(c)); }
+
+// Values 1..9 make 447 / 8 = 55.875 pixels a unit, exactly: a value v
+// stands on row 16 + (9 - v) * 55.875, truncated.
+int row_of(float v) { return static_cast<int>(16 + (9 - v) * 55.875); }
+
+// Groups chosen as samples 2 and 1 (indexes 1, then 0): two slots, of width
+// 279.5, at x = 179 (sample index 0) and 459 (index 1).
+struct Example {
+    std::vector<GroupEntry> entries;  // sorted by value
+    int16_t group_samples[2] = {1, 0};
+    int16_t group_sizes[2] = {5, 4};
+    float medians[SAMPLE_COUNT] = {};
+};
+
+Example known_example() {
+    start_empty_worksheet();
+    current_column = 0;
+    // Sample index 1: 2, 4, 4, 6, 8 (median 4); sample index 0: 1, 5, 7, 9
+    // (median 6); pooled median 5.
+    const float values[] = {2, 4, 4, 6, 8, 1, 5, 7, 9};
+    for (int row = 0; row < 9; ++row) put_number(row, 0, values[row]);
+    Example e;
+    const int16_t sorted_rows[] = {5, 0, 1, 2, 6, 3, 7, 4, 8};
+    for (int16_t row : sorted_rows) e.entries.push_back({row, static_cast<int16_t>(row < 5 ? 1 : 0)});
+    e.medians[1] = 4;
+    e.medians[0] = 6;
+    return e;
+}
+
+void plot(Example& e, float p) {
+    plot_group_dots(e.entries.data(), static_cast<int>(e.entries.size()), 2, e.group_samples, e.group_sizes,
+                    e.medians, p);
+}
+
+// The 3 by 3 square of a dot centred on (x, y).
+bool dot_at(int x, int y) {
+    for (int dy = -1; dy <= 1; ++dy)
+        for (int dx = -1; dx <= 1; ++dx)
+            if (read_pixel(x + dx, y + dy) != 15) return false;
+    return true;
+}
+
+const GraphicsText* text_at(int x, int y) {
+    for (const GraphicsText& t : graphics_texts())
+        if (t.x == x && t.y == y) return &t;
+    return nullptr;
+}
+
+std::string text_of(int x, int y) {
+    const GraphicsText* t = text_at(x, y);
+    return t ? t->text : "<none>";
+}
+
+TEST(GroupDotPlot, KnownExampleDrawsDotsMediansLabelsAndTitle) {
+    Example e = known_example();
+    headless_keys({key('Y'), key('x')});
+    plot(e, 0.05f);
+    std::string png = ::testing::TempDir() + "group_dot_plot.png";
+    ASSERT_TRUE(write_framebuffer_png(png.c_str()));
+    std::cout << "chart written to " << png << "\n";
+
+    EXPECT_EQ(headless_keys_left(), 0) << "the question and the key after the chart";
+    EXPECT_EQ(text_of(0, 0), "1\xFA" "col     N=9     p < 0.0500");
+    EXPECT_EQ(text_of(0, 16 - 4), "9");
+    EXPECT_EQ(text_of(0, 463 - 4), "1");
+    // Dots in the slot of their sample; the second 4 stacks 4 pixels right.
+    for (float v : {1.0f, 5.0f, 7.0f, 9.0f}) EXPECT_TRUE(dot_at(179, row_of(v))) << v;
+    for (float v : {2.0f, 4.0f, 6.0f, 8.0f}) EXPECT_TRUE(dot_at(459, row_of(v))) << v;
+    EXPECT_TRUE(dot_at(463, row_of(4)));
+    EXPECT_FALSE(dot_at(467, row_of(4)));
+    EXPECT_EQ(read_pixel(183, row_of(5) - 1), 0) << "one dot of 5 only";
+    // Group medians: a line from x - 5 to x + 15, the value left of it.
+    for (int x = 454; x <= 474; ++x) EXPECT_EQ(read_pixel(x, row_of(4)), 15) << x;
+    EXPECT_EQ(read_pixel(475, row_of(4)), 0);
+    for (int x = 174; x <= 194; ++x) EXPECT_EQ(read_pixel(x, row_of(6)), 15) << x;
+    EXPECT_EQ(text_of(459 - 10 - 24, row_of(4) - 4), "4");
+    EXPECT_EQ(text_of(179 - 10 - 24, row_of(6) - 4), "6");
+    // Group sizes on the bottom row, samples numbered from 1.
+    EXPECT_EQ(text_of(459 - 24, 479 - 8), "n2=5");
+    EXPECT_EQ(text_of(179 - 24, 479 - 8), "n1=4");
+    // The pooled median 5: a dotted line across the box, its value at x = 0.
+    int pooled = row_of(5);
+    EXPECT_EQ(text_of(0, pooled - 4), "5");
+    std::string pattern;
+    for (int x = 40; x < 56; ++x) pattern += read_pixel(x, pooled) ? '#' : '.';
+    EXPECT_EQ(pattern, "##..##..##..##..");
+    EXPECT_EQ(read_pixel(599, pooled) != 0, (599 - 40) % 4 < 2);
+    EXPECT_EQ(read_pixel(600, pooled), 0);
+    // y ticks at every unit from 9 down to 1, from x = 30 to 38.
+    for (int v = 1; v <= 9; ++v) {
+        for (int x = 30; x <= 38; ++x) EXPECT_NE(read_pixel(x, row_of(static_cast<float>(v))), 0) << v;
+        EXPECT_EQ(read_pixel(29, row_of(static_cast<float>(v))), 0);
+    }
+    EXPECT_EQ(read_pixel(34, row_of(4) + 20), 0) << "no tick between units";
+    // Back to the menu: the queued Esc is the next key.
+    EXPECT_EQ(read_key(), KEY_ESC);
+}
+
+TEST(GroupDotPlot, ASingleFirstSampleStandsInTheFirstOfThreeSlots) {
+    start_empty_worksheet();
+    current_column = 0;
+    put_number(0, 0, 1);
+    put_number(1, 0, 9);
+    std::vector<GroupEntry> entries = {{0, 0}, {1, 0}};
+    int16_t samples[] = {0};
+    int16_t sizes[] = {2};
+    float medians[SAMPLE_COUNT] = {5};
+    headless_keys({key('Y'), key('x')});
+    plot_group_dots(entries.data(), 2, 1, samples, sizes, medians, 1.0f);
+    // 559 / 3 per slot: x = 40 + 0.5 * 186.33 = 133.
+    EXPECT_TRUE(dot_at(133, 16));
+    EXPECT_TRUE(dot_at(133, 463));
+    EXPECT_EQ(text_of(133 - 24, 471), "n1=2");
+    EXPECT_EQ(text_of(0, 0), "1\xFA" "col     N=2     p < 1.0000");
+}
+
+TEST(GroupDotPlot, EqualValuesOfAGroupStackToTheRightFourPixelsApart) {
+    start_empty_worksheet();
+    current_column = 0;
+    std::vector<GroupEntry> entries;
+    put_number(0, 0, 1);
+    entries.push_back({0, 1});
+    for (int16_t row = 1; row <= 10; ++row) {
+        put_number(row, 0, 3);
+        entries.push_back({row, 0});
+    }
+    int16_t samples[] = {0, 1};
+    int16_t sizes[] = {10, 1};
+    float medians[SAMPLE_COUNT] = {3, 1};
+    headless_keys({key('Y'), key('x')});
+    plot_group_dots(entries.data(), 11, 2, samples, sizes, medians, 0.5f);
+    int y = 16;  // 3 is the largest value
+    for (int i = 0; i < 10; ++i) EXPECT_TRUE(dot_at(179 + 4 * i, y)) << i;
+    EXPECT_EQ(read_pixel(179 + 40, y - 1), 0);
+}
+
+TEST(GroupDotPlot, AStackRunningOffTheScreenEnds) {
+    start_empty_worksheet();
+    current_column = 0;
+    std::vector<GroupEntry> entries;
+    put_number(0, 0, 0);
+    entries.push_back({0, 2});
+    for (int16_t row = 1; row <= 200; ++row) {
+        put_number(row, 0, 1);
+        entries.push_back({row, 2});
+    }
+    int16_t samples[] = {2};
+    int16_t sizes[] = {201};
+    float medians[SAMPLE_COUNT] = {0, 0, 1};
+    headless_keys({key('Y'), key('x')});
+    plot_group_dots(entries.data(), 201, 1, samples, sizes, medians, 1.0f);
+    // Slot x = 40 + 2.5 * 186.33 = 505; dots every 4 pixels up to the edge.
+    EXPECT_TRUE(dot_at(505, 16));
+    EXPECT_TRUE(dot_at(505 + 4 * 33, 16));
+    EXPECT_EQ(read_key(), KEY_ESC);
+}
+
+TEST(GroupDotPlot, AllValuesEqualAskNothingAndDrawNothing) {
+    start_empty_worksheet();
+    current_column = 0;
+    put_number(0, 0, 4);
+    put_number(1, 0, 4);
+    std::vector<GroupEntry> entries = {{0, 0}, {1, 1}};
+    int16_t samples[] = {0, 1};
+    int16_t sizes[] = {1, 1};
+    float medians[SAMPLE_COUNT] = {4, 4};
+    std::string before = screen_text();
+    plot_group_dots(entries.data(), 2, 2, samples, sizes, medians, 1.0f);  // no key in the script
+    EXPECT_EQ(screen_text(), before);
+    EXPECT_FALSE(graphics_active());
+}
+
+TEST(GroupDotPlot, DecliningTheQuestionDrawsNothing) {
+    Example e = known_example();
+    headless_keys({key('N'), key('z')});
+    plot(e, 0.05f);
+    EXPECT_FALSE(graphics_active());
+    EXPECT_EQ(read_key(), key('z')) << "no Esc queued";
+}
+
+}  // namespace
