@@ -161,6 +161,16 @@ TEST_F(Program, PullDownsShowTheirItemsWithLettersAndFirstItemHighlighted) {
     }
 }
 
+TEST_F(Program, ItemFlagsDecideWhetherThePullDownStaysWhileTheCommandRuns) {
+    // Flag 4: " 1: Delete Column " asks for its column below the open pull-down.
+    ASSERT_EQ(run_program({KEY_ENTER, key('D'), key('1')}), STILL_RUNNING);
+    EXPECT_GE(window_count(), 3);
+    EXPECT_EQ(screen_bytes(3 + 1 + 3, 9, 18), " 1: Delete Column ");
+    // Flag 0x10: the pull-down has closed before " Edit Data " opens its window.
+    ASSERT_EQ(run_program({KEY_ENTER, key('D'), key('D')}), STILL_RUNNING);
+    EXPECT_EQ(window_count(), 2);
+}
+
 TEST_F(Program, EscAtTheBarDrawsTheMenuAgainOnData) {
     ASSERT_EQ(run_program({KEY_ENTER, KEY_LEFT, KEY_ESC}), STILL_RUNNING);
     EXPECT_EQ(highlighted_bar_column(), DATA_COLUMN);
