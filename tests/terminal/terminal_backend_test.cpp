@@ -19,7 +19,7 @@ constexpr int ESC_KEY = 0x011B;
 
 class TerminalBackendTest : public ::testing::Test {
 protected:
-    void open_terminal(int rows, int columns) {
+    void open_terminal(int rows, int columns, const char* term_type = "xterm-256color") {
         winsize size{};
         size.ws_row = static_cast<unsigned short>(rows);
         size.ws_col = static_cast<unsigned short>(columns);
@@ -28,7 +28,7 @@ protected:
         input_ = fdopen(dup(slave_), "r");
         reader_ = std::make_unique<MasterReader>(master_);
         screen_ = std::make_unique<VtermScreen>(rows, columns);
-        backend_ = open_terminal_backend(output_, input_, "xterm-256color");
+        backend_ = open_terminal_backend(output_, input_, term_type);
         ASSERT_NE(backend_, nullptr);
     }
     void SetUp() override {
@@ -116,6 +116,24 @@ TEST_F(TerminalBackendTest, DosAttributesBecomeTerminalColours) {
     EXPECT_EQ(screen_->foreground(10, 0), 11);
     EXPECT_EQ(screen_->background(10, 0), 4);
     EXPECT_TRUE(screen_->cell(10, 0).attrs.blink);
+}
+
+// A terminal of 8 colours shows bright foregrounds bold.
+TEST_F(TerminalBackendTest, EightColourTerminalShowsBrightAsBold) {
+    open_terminal(30, 100, "xterm");
+    ScreenBuffer buffer = blank_screen();
+    buffer.cells[0][0] = {'Y', 0x1E};
+    buffer.cells[0][1] = {'w', 0x17};
+    buffer.cells[0][2] = {'r', 0x74};
+    present(buffer);
+    EXPECT_EQ(screen_->foreground(0, 0), 3);
+    EXPECT_EQ(screen_->background(0, 0), 4);
+    EXPECT_TRUE(screen_->cell(0, 0).attrs.bold);
+    EXPECT_EQ(screen_->foreground(0, 1), 7);
+    EXPECT_EQ(screen_->background(0, 1), 4);
+    EXPECT_FALSE(screen_->cell(0, 1).attrs.bold);
+    EXPECT_EQ(screen_->foreground(0, 2), 1);
+    EXPECT_EQ(screen_->background(0, 2), 7);
 }
 
 TEST_F(TerminalBackendTest, OnlyChangedCellsAreWritten) {
