@@ -3,10 +3,6 @@
 // handler lands.
 #include "shell/handlers.h"
 
-void load_worksheet() {}         // File: Load
-void save_worksheet() {}         // File: Save
-void select_drive() {}           // File: Drive
-void new_worksheet() {}          // Data: New
 void print_sample_listing() {}   // File: Print
 void print_window_hot_key() {}   // Alt-P
 void run_cross_table() {}        // cross table
