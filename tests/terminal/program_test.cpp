@@ -69,6 +69,16 @@ public:
         ASSERT_EQ(write(master_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
     }
     bool shows(const std::function<bool()>& condition) { return wait_until(*reader_, screen_, condition); }
+    // For the first key of a run: the start screen empties the type-ahead
+    // after it is drawn, so a key typed at once may be dropped; Up does
+    // nothing on the menu bar, so sending it again is harmless.
+    bool press_up_until(const std::function<bool()>& condition) {
+        for (int attempt = 0; attempt < 20; ++attempt) {
+            type("\x1bOA");
+            if (wait_until(*reader_, screen_, condition, std::chrono::milliseconds(500))) return true;
+        }
+        return false;
+    }
     bool row_starts_with(int row, const std::string& text) { return screen_.row_text(row).rfind(text, 0) == 0; }
     bool row_holds(int row, const std::string& text) {
         return screen_.row_text(row).find(text) != std::string::npos;
@@ -123,8 +133,7 @@ TEST(Program, StartScreenMenuColoursGlyphAndExit) {
     EXPECT_EQ(screen.row_text(0).substr(80), std::string(20, ' '));
     for (int row = 25; row < 30; ++row) EXPECT_EQ(screen.row_text(row), std::string(100, ' ')) << row;
 
-    run.type("x");
-    ASSERT_TRUE(run.shows([&] { return run.row_starts_with(2, "  File   Data   Sample "); }))
+    ASSERT_TRUE(run.press_up_until([&] { return run.row_starts_with(2, "  File   Data   Sample "); }))
         << screen.row_text(2);
     // 0x1E yellow on blue, its letter in 0x1B light cyan on blue, the gap
     // of the bar in 0x13, the highlighted " Data " in 0x5E yellow on magenta.
@@ -177,8 +186,8 @@ TEST(Program, BreakKeysAreOrdinaryKeys) {
     run.type("\x03\x1a\x1c");  // Ctrl-C, Ctrl-Z, Ctrl-backslash
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     EXPECT_TRUE(run.running());
-    run.type("x");
-    EXPECT_TRUE(run.shows([&] { return run.row_starts_with(2, "  File   Data "); })) << run.screen().row_text(2);
+    EXPECT_TRUE(run.press_up_until([&] { return run.row_starts_with(2, "  File   Data "); }))
+        << run.screen().row_text(2);
 }
 
 TEST(Program, SmallTerminalWaitsUntilItGrows) {
