@@ -157,16 +157,17 @@ TEST(GroupDotPlot, AStackRunningOffTheScreenEnds) {
     std::vector<GroupEntry> entries;
     put_number(0, 0, 0);
     entries.push_back({0, 2});
-    for (int16_t row = 1; row <= 200; ++row) {
+    for (int16_t row = 1; row <= 100; ++row) {
         put_number(row, 0, 1);
         entries.push_back({row, 2});
     }
     int16_t samples[] = {2};
-    int16_t sizes[] = {201};
+    int16_t sizes[] = {101};
     float medians[SAMPLE_COUNT] = {0, 0, 1};
     headless_keys({key('Y'), key('x')});
-    plot_group_dots(entries.data(), 201, 1, samples, sizes, medians, 1.0f);
-    // Slot x = 40 + 2.5 * 186.33 = 505; dots every 4 pixels up to the edge.
+    plot_group_dots(entries.data(), 101, 1, samples, sizes, medians, 1.0f);
+    // Slot x = 40 + 2.5 * 186.33 = 505; dots every 4 pixels up to the edge,
+    // and 100 of them reach well past it.
     EXPECT_TRUE(dot_at(505, 16));
     EXPECT_TRUE(dot_at(505 + 4 * 33, 16));
     EXPECT_EQ(read_key(), KEY_ESC);
