@@ -11,6 +11,8 @@
 #include <cstring>
 #include <cwchar>
 #include <langinfo.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
 
 #include "platform/kit.h"
 #include "platform/text.h"
@@ -303,6 +305,8 @@ public:
         mousemask(BUTTON1_PRESSED | BUTTON3_PRESSED | BUTTON4_PRESSED | BUTTON5_PRESSED, nullptr);
         mouseinterval(0);
         build_glyphs(glyphs_);
+        known_lines_ = LINES;
+        known_columns_ = COLS;
         fits_ = terminal_fits();
         if (!fits_) show_size_notice();
     }
@@ -314,12 +318,14 @@ public:
 
     void present(const ScreenBuffer& screen) override {
         wanted_ = screen;
-        if (ended_ || suspended_ || !fits_) return;
-        draw_changes();
+        if (ended_ || suspended_) return;
+        follow_size_change();
+        if (fits_) draw_changes();
     }
 
     int next_key() override {
         for (;;) {
+            follow_size_change();
             if (pending_.empty()) pending_.push_back(read_blocking());
             TerminalInput first = pending_.front();
             if (first.is_key_code && (first.value == KEY_RESIZE || first.value == KEY_MOUSE)) {
@@ -426,6 +432,8 @@ private:
     // After a resize or a child process the terminal's contents are not what
     // we last drew: everything is drawn again.
     void adapt_to_size() {
+        known_lines_ = LINES;
+        known_columns_ = COLS;
         fits_ = terminal_fits();
         if (!fits_) {
             show_size_notice();
@@ -435,6 +443,18 @@ private:
         clearok(curscr, TRUE);
         shown_valid_ = false;
         draw_changes();
+    }
+
+    // The library learns of a new size from its resize signal, and says so
+    // with a resize key; that key can be lost to a flush of the type-ahead,
+    // or the signal handled while we were not reading.  So the size is also
+    // asked of the terminal itself.
+    void follow_size_change() {
+        winsize size{};
+        if (ioctl(fileno(output_), TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0 &&
+            (size.ws_row != LINES || size.ws_col != COLS))
+            resizeterm(size.ws_row, size.ws_col);
+        if (LINES != known_lines_ || COLS != known_columns_) adapt_to_size();
     }
 
     TerminalInput read_input() {
@@ -491,6 +511,8 @@ private:
     ScreenBuffer shown_;
     bool shown_valid_ = false;
     bool fits_ = true;
+    int known_lines_ = 0;
+    int known_columns_ = 0;
     bool cursor_visible_ = true;
     bool suspended_ = false;
     bool ended_ = false;
