@@ -254,7 +254,12 @@ int break_checking_state = 1;
 
 int get_current_drive() { return HOST_DRIVE; }
 
-int set_current_drive(int) { return LOGICAL_DRIVES; }
+// Only C: exists; choosing another drive of the list reports it as not
+// ready, the way a DOS drive without a disk would, and changes nothing.
+int set_current_drive(int drive) {
+    if (drive != HOST_DRIVE && drive >= 0 && drive < LOGICAL_DRIVES) report_device_error(drive);
+    return LOGICAL_DRIVES;
+}
 
 int get_drive_directory(int drive, char* buffer) {
     if (drive != 0 && drive != HOST_DRIVE + 1) return -1;

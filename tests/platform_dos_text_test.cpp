@@ -126,6 +126,19 @@ protected:
     std::filesystem::path saved;
 };
 
+int reported_device_word = -1;
+void record_device_word(int, int device_word, int, int) { reported_device_word = device_word; }
+
+TEST_F(PlatformDosDirectories, AnotherDriveIsReportedNotReady) {
+    install_critical_error_handler(record_device_word);
+    set_current_drive(HOST_DRIVE);
+    EXPECT_EQ(reported_device_word, -1);
+    set_current_drive(1);
+    EXPECT_EQ(reported_device_word, 1);  // B:, a disk drive
+    EXPECT_EQ(get_current_drive(), HOST_DRIVE);
+    install_critical_error_handler(nullptr);
+}
+
 TEST_F(PlatformDosDirectories, OnlyDriveCExists) {
     EXPECT_EQ(get_current_drive(), HOST_DRIVE);
     EXPECT_EQ(set_current_drive(0), 3);
