@@ -5,11 +5,14 @@
 #include <cstdio>
 #include <deque>
 #include <map>
+#include <optional>
 
 #include "platform/kit_internal.h"
 #include "platform/text.h"
 
 namespace {
+
+constexpr int PRINTER_READY = 0x90;
 
 class HeadlessBackend : public Backend {
 public:
@@ -32,24 +35,13 @@ public:
     std::deque<int> script;
     int beeps = 0;
     std::string printer;
+    int printer_status = PRINTER_READY;
+    std::optional<std::string> printer_job_result;
     std::vector<std::string> commands;
     std::map<std::string, int> command_results;
 };
 
 HeadlessBackend headless;
-
-void append_utf8(std::string& out, unsigned int code_point) {
-    if (code_point < 0x80) {
-        out += static_cast<char>(code_point);
-    } else if (code_point < 0x800) {
-        out += static_cast<char>(0xC0 | code_point >> 6);
-        out += static_cast<char>(0x80 | (code_point & 0x3F));
-    } else {
-        out += static_cast<char>(0xE0 | code_point >> 12);
-        out += static_cast<char>(0x80 | (code_point >> 6 & 0x3F));
-        out += static_cast<char>(0x80 | (code_point & 0x3F));
-    }
-}
 
 }  // namespace
 
@@ -57,6 +49,8 @@ void headless_start() {
     headless.script.clear();
     headless.beeps = 0;
     headless.printer.clear();
+    headless.printer_status = PRINTER_READY;
+    headless.printer_job_result.reset();
     headless.commands.clear();
     headless.command_results.clear();
     set_backend(&headless);
@@ -111,6 +105,21 @@ std::string screen_dump_with_attrs() {
 int headless_beep_count() { return headless.beeps; }
 
 std::string headless_printer_output() { return headless.printer; }
+
+void headless_set_printer_status(int status) { headless.printer_status = status; }
+
+int headless_printer_status() { return headless.printer_status; }
+
+void headless_set_printer_job_result(const char* file_name) {
+    if (file_name == nullptr)
+        headless.printer_job_result.reset();
+    else
+        headless.printer_job_result = file_name;
+}
+
+const char* headless_printer_job_result() {
+    return headless.printer_job_result ? headless.printer_job_result->c_str() : nullptr;
+}
 
 std::vector<std::string> headless_commands() { return headless.commands; }
 

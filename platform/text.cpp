@@ -162,3 +162,16 @@ int unicode_to_cp865(unsigned int code_point) {
     if (it == table.end() || it->first != code_point) return 0;
     return it->second;
 }
+
+void append_utf8(std::string& out, unsigned int code_point) {
+    if (code_point < 0x80) {
+        out += static_cast<char>(code_point);
+    } else if (code_point < 0x800) {
+        out += static_cast<char>(0xC0 | code_point >> 6);
+        out += static_cast<char>(0x80 | (code_point & 0x3F));
+    } else {
+        out += static_cast<char>(0xE0 | code_point >> 12);
+        out += static_cast<char>(0x80 | (code_point >> 6 & 0x3F));
+        out += static_cast<char>(0x80 | (code_point & 0x3F));
+    }
+}

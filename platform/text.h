@@ -2,6 +2,8 @@
 // host locale: number parsing, upper-casing of code-page bytes.
 #pragma once
 
+#include <string>
+
 // Optional blanks, sign, digits, '.' and exponent; stops at the first byte
 // that does not fit; 0 when there is no number.  Only finite decimal numbers
 // are read ("inf", "nan" and hexadecimal give 0 or stop early).
@@ -18,3 +20,5 @@ int compare_text(const char* a, const char* b);
 unsigned int cp865_to_unicode(unsigned char c);
 // 0 when the code point has no byte in code page 865.
 int unicode_to_cp865(unsigned int code_point);
+// Appends a code point (below U+10000) as UTF-8.
+void append_utf8(std::string& out, unsigned int code_point);
