@@ -412,7 +412,7 @@ int printer_port_io(int command, int byte, int port) {
     if (port != 0) return PRINTER_NOT_READY;
     if (headless()) {
         if (command == 0) headless_record_printer_byte(static_cast<unsigned char>(byte));
-        return PRINTER_READY;
+        return headless_printer_status();
     }
     if (command == 2) {
         printer_status = spooler_has_destination() ? PRINTER_READY : PRINTER_NOT_READY;
@@ -424,6 +424,7 @@ int printer_port_io(int command, int byte, int port) {
 
 const char* end_printer_job() {
     static std::string file_name;
+    if (headless()) return headless_printer_job_result();
     if (printer_job.empty()) return nullptr;
     std::string job;
     job.swap(printer_job);

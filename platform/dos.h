@@ -78,7 +78,8 @@ void get_system_date(int* year, int* month, int* day);
 // command 2: status byte of the port (0x90 = ready); command 0: print one
 // byte, returns the status.  port 0 = LPT1.
 // Bytes printed are gathered into one job until end_printer_job.  Under the
-// headless backend the port is always ready and bytes go to its capture.
+// headless backend bytes go to its capture, and the port and end_printer_job
+// answer what the test set (ready and spooled by default).
 int printer_port_io(int command, int byte, int port);
 // Hands the gathered job to the print spooler (`lp`).  Returns nullptr when
 // it was spooled or there was nothing to print; otherwise the absolute path

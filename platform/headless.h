@@ -31,6 +31,14 @@ std::string screen_dump_with_attrs();
 int headless_beep_count();
 // Bytes sent to the printer (window prints and port output) since start.
 std::string headless_printer_output();
+// The status byte the printer port answers (0x90 = ready, the default
+// after headless_start), so a test can have the printer not ready.
+void headless_set_printer_status(int status);
+int headless_printer_status();
+// What end_printer_job answers: nullptr (the default) as for a spooled job,
+// or the name of the file the job went to instead ("" when even that failed).
+void headless_set_printer_job_result(const char* file_name);
+const char* headless_printer_job_result();
 // Command lines given to run_command, and what it should answer for each
 // (default: 0 = started).
 std::vector<std::string> headless_commands();

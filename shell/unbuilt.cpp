@@ -3,8 +3,6 @@
 // handler lands.
 #include "shell/handlers.h"
 
-void print_sample_listing() {}   // File: Print
-void print_window_hot_key() {}   // Alt-P
 void run_cross_table() {}        // cross table
 void run_binomial_distribution() {}  // binomial distribution
 void run_single_proportion() {}  // single proportion
