@@ -340,3 +340,17 @@ TEST_F(AltP, TellsWhereAJobWentThatWasNotSpooled) {
 }
 
 }  // namespace
+
+namespace {
+
+// Through the real program: the bindings of the menu item and the hot key.
+TEST(PrintingInTheProgram, PrintItemAndAltPAtTheExitHint) {
+    ASSERT_EQ(run_program({KEY_ENTER, key('F'), key('P')}), STILL_RUNNING);
+    EXPECT_NE(screen_text().find("note:  < Alt P > dumps any text-window to printer"), std::string::npos)
+        << screen_text();
+
+    ASSERT_EQ(run_program({KEY_ENTER, KEY_END, KEY_ALT_P}), STILL_RUNNING);
+    EXPECT_EQ(headless_printer_output(), " EXIT to DOS \r\n   <Enter>   \r\n\n\n");
+}
+
+}  // namespace
