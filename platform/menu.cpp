@@ -136,14 +136,16 @@ int item_with_letter(const Menu& menu, int current, char c) {
     return -1;
 }
 
-// Moves the highlight in the active menu window; an item that receives it
-// runs its hook before anything else happens.
+// Gives item next the highlight in the active menu window.  Its hook runs
+// before anything else happens, also when the item held the highlight
+// already: a letter or a click on the highlighted item runs it again.
 void move_highlight(Menu& menu, int& current, int next) {
-    if (next == current) return;
-    draw_item(menu, current, false);
-    draw_item(menu, next, true);
-    current = next;
-    menu.last_highlighted = next;
+    if (next != current) {
+        draw_item(menu, current, false);
+        draw_item(menu, next, true);
+        current = next;
+        menu.last_highlighted = next;
+    }
     if (KitFunction hook = menu.items[static_cast<std::size_t>(next)].on_highlight) hook();
 }
 
@@ -245,6 +247,7 @@ PulldownResult run_pulldown(Menu& menu, const Menu& bar, const KitRect& bar_inte
     for (;;) {
         const MenuKey key = read_menu_key();
         int target = -1;  // an item to highlight and choose at once
+        bool chosen = false;
         switch (key.input) {
         case Input::Up:
             move_highlight(menu, open.current, open.current == 0 ? last : open.current - 1);
@@ -257,7 +260,7 @@ PulldownResult run_pulldown(Menu& menu, const Menu& bar, const KitRect& bar_inte
         case Input::Left: close_window(); return {PulldownEnd::Left};
         case Input::Right: close_window(); return {PulldownEnd::Right};
         case Input::Esc: close_window(); return {PulldownEnd::Closed};
-        case Input::Enter: target = open.current; break;
+        case Input::Enter: chosen = true; break;
         case Input::Letter: target = item_with_letter(menu, open.current, key.letter); break;
         case Input::Click: {
             target = item_at(menu, interior, key.row, key.column);
@@ -270,8 +273,11 @@ PulldownResult run_pulldown(Menu& menu, const Menu& bar, const KitRect& bar_inte
         }
         case Input::None: break;
         }
-        if (target < 0) continue;
-        move_highlight(menu, open.current, target);
+        if (target >= 0) {
+            move_highlight(menu, open.current, target);
+            chosen = true;
+        }
+        if (!chosen) continue;
         PulldownResult result;
         if (choose_in_pulldown(open, &result)) return result;
     }
@@ -293,7 +299,8 @@ int run_bar(Menu& bar, const KitRect& interior) {
     // pull-down directly, until one of them ends by Esc or a choice.
     bool pulled_down = false;
     for (;;) {
-        int target = -1;  // a bar item to choose
+        int target = -1;  // a bar item to highlight and choose
+        bool chosen = false;
         if (pulled_down && has_pulldown(bar, current)) {
             const int owned = bar.items[static_cast<std::size_t>(current)].pulldown;
             Menu& pulldown = tree.menus[static_cast<std::size_t>(owned)];
@@ -315,7 +322,7 @@ int run_bar(Menu& bar, const KitRect& interior) {
             case Input::Home: move_highlight(bar, current, 0); break;
             case Input::End: move_highlight(bar, current, last); break;
             case Input::Down: pulled_down = pulled_down || has_pulldown(bar, current); break;
-            case Input::Enter: target = current; break;
+            case Input::Enter: chosen = true; break;
             case Input::Letter: target = item_with_letter(bar, current, key.letter); break;
             case Input::Click: target = item_at(bar, interior, key.row, key.column); break;
             case Input::Esc:
@@ -326,8 +333,11 @@ int run_bar(Menu& bar, const KitRect& interior) {
             case Input::None: break;
             }
         }
-        if (target < 0) continue;
-        move_highlight(bar, current, target);
+        if (target >= 0) {
+            move_highlight(bar, current, target);
+            chosen = true;
+        }
+        if (!chosen) continue;
         const MenuItem& item = bar.items[static_cast<std::size_t>(current)];
         if (item.pulldown >= 0) {
             pulled_down = true;

@@ -497,14 +497,15 @@ TEST_F(SampleWindow, GoldenScreen) {
 
 // Through the real menu: reaching " Sample " opens the window at once; Right
 // on the sample field closes it and leaves the bar on " Sample "; 'S' then
-// ends the menu run and the main loop draws the bar anew.
+// opens it again and, once Esc has closed it, ends the menu run, and the main
+// loop draws the bar anew.
 TEST(SampleWindowMenu, OpensOnTheHighlightAndLeavesTheBarOnSample) {
     drop_worksheet();
     headless_start();
     set_hot_key(SNAPSHOT_KEY, take_snapshot, 0);
     snapshots.clear();
     headless_keys({KEY_ENTER, KEY_RIGHT, SNAPSHOT_KEY, KEY_RIGHT, SNAPSHOT_KEY,
-                   key_for_char('S'), SNAPSHOT_KEY});
+                   key_for_char('S'), KEY_ESC, SNAPSHOT_KEY});
     try {
         brivane_main();
     } catch (const KeyScriptExhausted&) {

@@ -201,6 +201,12 @@ TEST_F(Program, SampleByLetterReturnsToTheBarOnDataByArrowsStaysOnSample) {
     ASSERT_EQ(run_program({KEY_ENTER, KEY_RIGHT, KEY_ESC}), STILL_RUNNING);
     EXPECT_EQ(highlighted_bar_column(), SAMPLE_COLUMN);
     EXPECT_EQ(window_count(), 1);
+    // 'S' on the highlighted " Sample " opens the window again, then returns.
+    ASSERT_EQ(run_program({KEY_ENTER, KEY_RIGHT, KEY_ESC, key('S')}), STILL_RUNNING);
+    EXPECT_EQ(window_count(), 2);
+    ASSERT_EQ(run_program({KEY_ENTER, KEY_RIGHT, KEY_ESC, key('S'), KEY_ESC}), STILL_RUNNING);
+    EXPECT_EQ(highlighted_bar_column(), DATA_COLUMN);
+    EXPECT_EQ(window_count(), 1);
 }
 
 TEST_F(Program, ExitHintShowsWhenExitIsReached) {
@@ -216,8 +222,11 @@ TEST_F(Program, ExitHintShowsWhenExitIsReached) {
 
 TEST_F(Program, ExitWithoutChangesEndsWithStatusZeroInTheStartDirectory) {
     std::string start = working_directory();
-    for (const std::vector<int>& keys : {std::vector<int>{KEY_ENTER, key('E'), key('x')},
-                                         std::vector<int>{KEY_ENTER, KEY_END, key('x'), KEY_ENTER}}) {
+    for (const std::vector<int>& keys :
+         {std::vector<int>{KEY_ENTER, key('E'), key('x')},
+          std::vector<int>{KEY_ENTER, KEY_END, key('x'), KEY_ENTER},
+          std::vector<int>{KEY_ENTER, KEY_LEFT, KEY_LEFT, key('x'), KEY_ENTER},
+          std::vector<int>{KEY_ENTER, KEY_END, key('x'), key('E'), key('x')}}) {
         ASSERT_EQ(run_program(keys), 0);
         EXPECT_EQ(cell_grid, nullptr);
         EXPECT_TRUE(kit_screen().cursor_visible);
