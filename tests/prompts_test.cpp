@@ -2,6 +2,7 @@
 // the file-saved warning, the Wait! box, message boxes, pick lists.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -188,6 +189,41 @@ TEST_F(Prompts, PickSampleStartsOnTheCurrentSampleAndNeverStoresIt) {
     EXPECT_EQ(current_sample, 2);
     headless_keys({KEY_ESC});
     EXPECT_EQ(pick_sample(2, 10), -1);
+}
+
+// The list window from (row, column): rows down to row + 13 for the twelve
+// samples and row + 14 for the columns, as wide as the longest name with a
+// blank either side; border 0x1B, interior 0x1A, the bar 0x70.
+TEST_F(Prompts, PickListsStandWhereAskedInTheirColours) {
+    struct Case { bool samples; int bottom_offset; const char* const* names; int count; };
+    for (const Case& c : {Case{true, 13, sample_names, SAMPLE_COUNT},
+                          Case{false, 14, column_names, MAX_COLS}}) {
+        start_empty_worksheet();
+        current_sample = 1;
+        current_column = 1;
+        std::size_t longest = 0;
+        for (int i = 0; i < c.count; ++i) longest = std::max(longest, std::strlen(c.names[i]));
+        const int top = 3, left = 12;
+        const int bottom = top + c.bottom_offset;
+        const int right = left + static_cast<int>(longest) + 3;
+        EXPECT_THROW(c.samples ? pick_sample(top, left) : pick_column(top, left),
+                     KeyScriptExhausted);
+        EXPECT_EQ(screen_char(top, left), 0xDA) << c.samples;
+        EXPECT_EQ(screen_char(bottom, left), 0xC0) << c.samples;
+        EXPECT_EQ(screen_char(bottom, right), 0xD9) << c.samples;
+        EXPECT_EQ(screen_char(bottom + 1, left), ' ') << c.samples;
+        EXPECT_EQ(screen_char(top, right + 1), ' ') << c.samples;
+        EXPECT_EQ(screen_attr(top, left), 0x1B) << c.samples;
+        EXPECT_EQ(screen_attr(bottom, right), 0x1B) << c.samples;
+        EXPECT_EQ(screen_bytes(top + 1, left + 1, static_cast<int>(longest) + 2),
+                  " " + std::string(c.names[0]) +
+                      std::string(longest + 1 - std::strlen(c.names[0]), ' '));
+        EXPECT_EQ(screen_attr(top + 1, left + 1), 0x1A) << c.samples;
+        for (int column = left + 1; column < right; ++column)
+            EXPECT_EQ(screen_attr(top + 2, column), 0x70) << c.samples << " bar at " << column;
+        EXPECT_EQ(screen_bytes(top + 2, left + 2, static_cast<int>(std::strlen(c.names[1]))),
+                  c.names[1]);
+    }
 }
 
 TEST(ParseNumber, FiniteDecimalNumbersOnly) {
