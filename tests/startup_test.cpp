@@ -259,6 +259,23 @@ TEST_F(Program, ExitWithUnsavedChangesGoesOnOnlyWithEnter) {
     EXPECT_EQ(headless_beep_count(), 2);
 }
 
+TEST_F(Program, ExitReturnsToTheStartDirectoryFromAnother) {
+    ASSERT_EQ(run_program({}), STILL_RUNNING);
+    const std::string start = start_directory;
+    if (start.empty()) GTEST_SKIP() << "the working directory is too long to be recorded";
+    ASSERT_EQ(change_directory("/"), 0);
+    worksheet_modified = 1;
+    headless_keys({KEY_ENTER});
+    try {
+        exit_program();
+        FAIL() << "Exit returned";
+    } catch (const ProcessTerminated& end) {
+        EXPECT_EQ(end.status, 0);
+    }
+    EXPECT_EQ(working_directory(), start);
+    EXPECT_EQ(cell_grid, nullptr);
+}
+
 std::string program_directory() {
     return std::filesystem::canonical("/proc/self/exe").parent_path().string();
 }
