@@ -161,6 +161,24 @@ TEST_F(Program, PullDownsShowTheirItemsWithLettersAndFirstItemHighlighted) {
     }
 }
 
+TEST_F(Program, PullDownsStandInTheirRectanglesWithBlankRowsInTheWindowColour) {
+    struct PullDown { char bar_letter; int top, left, bottom, right; int blank_row; };
+    for (const PullDown& p : {PullDown{'F', 3, 1, 8, 9, -1}, PullDown{'D', 3, 8, 14, 27, 2},
+                              PullDown{'P', 3, 25, 16, 78, 10}, PullDown{'Q', 3, 46, 10, 78, 3}}) {
+        ASSERT_EQ(run_program({KEY_ENTER, key(p.bar_letter)}), STILL_RUNNING);
+        EXPECT_EQ(screen_char(p.top, p.left), 0xDA) << p.bar_letter;
+        EXPECT_EQ(screen_char(p.bottom, p.right), 0xD9) << p.bar_letter;
+        EXPECT_EQ(screen_attr(p.bottom, p.right), 0x17) << p.bar_letter;
+        EXPECT_EQ(screen_char(p.bottom + 1, p.left), ' ') << p.bar_letter;
+        if (p.blank_row < 0) continue;
+        const int row = p.top + 1 + p.blank_row;
+        EXPECT_EQ(screen_bytes(row, p.left + 1, p.right - p.left - 1),
+                  std::string(static_cast<std::size_t>(p.right - p.left - 1), ' '));
+        for (int column = p.left + 1; column < p.right; ++column)
+            EXPECT_EQ(screen_attr(row, column), 0x10) << p.bar_letter << " at " << column;
+    }
+}
+
 TEST_F(Program, ItemFlagsDecideWhetherThePullDownStaysWhileTheCommandRuns) {
     // Flag 4: " 1: Delete Column " asks for its column below the open pull-down.
     ASSERT_EQ(run_program({KEY_ENTER, key('D'), key('1')}), STILL_RUNNING);
