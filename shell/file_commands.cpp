@@ -61,15 +61,6 @@ void read_path_field(char* buffer, int row, int column, int width) {
     hide_cursor();
 }
 
-// The typed name with ".DBF" in place of the extension of its file name.
-std::string with_dbf_extension(const char* typed) {
-    std::string name(typed);
-    std::size_t slash = name.rfind('/');
-    std::size_t dot = name.rfind('.');
-    if (dot != std::string::npos && (slash == std::string::npos || dot > slash)) name.erase(dot);
-    return name + ".DBF";
-}
-
 // A typed name as an absolute host path: the host drive's letter is
 // dropped, a relative name is taken from the working directory.
 std::string absolute_path(const std::string& name) {
@@ -98,7 +89,7 @@ const char* save_under_new_name() {
         clear_window(active_window_attr());
         char typed[NAME_FIELD_WIDTH + 1];
         read_path_field(typed, 1, 1, NAME_FIELD_WIDTH);
-        std::string name = with_dbf_extension(typed);
+        std::string name = path_with_extension(typed, ".DBF");
         NameAnswer answer = judge_name(name);
         if (answer == NameAnswer::none) return nullptr;
         if (answer == NameAnswer::retry) continue;

@@ -334,15 +334,6 @@ std::vector<unsigned char> file_image(const std::vector<FieldPlan>& plans) {
 
 DbfStreamOpener stream_opener = nullptr;
 
-// The path with the extension of its file name replaced (or added).
-std::string with_extension(const char* path, const char* extension) {
-    std::string name(path);
-    std::size_t slash = name.rfind('/');
-    std::size_t dot = name.rfind('.');
-    if (dot != std::string::npos && (slash == std::string::npos || dot > slash)) name.erase(dot);
-    return name + extension;
-}
-
 // Writes the whole image; every step is checked, the close included.
 bool write_image(std::FILE* stream, const std::vector<unsigned char>& image) {
     bool written = std::fwrite(image.data(), 1, image.size(), stream) == image.size();
@@ -352,7 +343,7 @@ bool write_image(std::FILE* stream, const std::vector<unsigned char>& image) {
 
 // The new file takes the old one's place; the old one becomes the backup.
 bool replace_file(const char* path, const std::string& new_file) {
-    std::string backup = with_extension(path, ".BAK");
+    std::string backup = path_with_extension(path, ".BAK");
     std::remove(backup.c_str());
     bool backed_up = std::rename(path, backup.c_str()) == 0;
     if (std::rename(new_file.c_str(), path) == 0) return true;
@@ -362,6 +353,14 @@ bool replace_file(const char* path, const std::string& new_file) {
 }
 
 }  // namespace
+
+std::string path_with_extension(const char* path, const char* extension) {
+    std::string name(path);
+    std::size_t slash = name.rfind('/');
+    std::size_t dot = name.rfind('.');
+    if (dot != std::string::npos && (slash == std::string::npos || dot > slash)) name.erase(dot);
+    return name + extension;
+}
 
 void set_dbf_stream_opener(DbfStreamOpener opener) { stream_opener = opener; }
 

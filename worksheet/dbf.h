@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdio>
+#include <string>
 
 // Loading stops when no more than this much memory is left.
 constexpr unsigned long LOW_MEMORY_LIMIT = 12288;
@@ -30,6 +31,10 @@ const char* write_dbf_file();
 // The day number of a date text YYYYMMDD (1 January 1900 is day 1); a
 // shorter text reads its missing parts as 0.
 void dbf_date_to_day_number(const char* text, double* result);
+
+// The path with the extension of its file name (not of a directory)
+// replaced by extension, or extension added when the name has none.
+std::string path_with_extension(const char* path, const char* extension);
 
 // How the writer opens the new file; tests put in a stream that fails.
 // nullptr restores std::fopen.
