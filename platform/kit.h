@@ -123,8 +123,9 @@ int begin_menu(int top, int left, int bottom, int right, int box_type,
                int border_attr, int window_attr, KitFunction open_function);
 int add_menu_item(int row, int column, const char* text, char select_char, int tag,
                   int flags, KitFunction function, int hot_key, int help_category);
-// Attaches a hook to the item added last; it runs each time the item
-// receives the highlight.
+// Attaches a hook to the item added last; it runs each time an arrow, Home,
+// End, a letter or a click gives the item the highlight, also when it held
+// it already (Enter alone chooses without it).
 int set_item_hooks(KitFunction on_highlight);
 int end_menu(int initial_tag, int type, int bar_width, int text_offset, int text_attr,
              int select_attr, int unselectable_attr, int bar_attr);

@@ -54,7 +54,7 @@ struct Menu {
     int text_attr = 0;
     int select_attr = 0;
     int bar_attr = 0;
-    int last_highlighted = -1;  // kept for the run, for TYPE_REOPEN_LAST
+    int last_highlighted = -1;  // kept for the run; a TYPE_REOPEN_LAST pull-down opens on it
 };
 
 // menus[0] is the bar; pull-downs follow in the order they were begun.
@@ -291,7 +291,6 @@ bool has_pulldown(const Menu& bar, int index) {
 // a failure.  Its window is open on entry and closed on return.
 int run_bar(Menu& bar, const KitRect& interior) {
     int current = initial_index(bar);
-    bar.last_highlighted = current;
     draw_menu(bar, current);
     const int last = static_cast<int>(bar.items.size()) - 1;
     auto neighbour = [&](int step) { return (current + step + last + 1) % (last + 1); };
