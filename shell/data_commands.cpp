@@ -67,41 +67,13 @@ void drop_samples_on_moved_rows(const RowOwners& owners) {
         }
 }
 
-void move_row(int from, int to) {
-    for (int c = 0; c <= max_col_used; ++c) {
-        cell_slot(to, c) = cell_slot(from, c);
-        cell_slot(from, c) = nullptr;
-    }
-}
-
-// Moves the rows that hold cells up into the empty rows before them, in
-// their order, on the present extent.
-void pack_rows() {
-    for (int r = 0; r < max_row_used; ++r) {
-        if (!row_is_empty(static_cast<int16_t>(r))) continue;
-        for (int below = r + 1; below <= max_row_used; ++below)
-            if (!row_is_empty(static_cast<int16_t>(below))) {
-                move_row(below, r);
-                break;
-            }
-    }
-}
-
-// Removes exactly column c (emptied by the caller), on the extent of the
-// last update_extent: later columns move left with their names, and c's name
-// buffer goes to the last used position under that position's default name.
-void remove_column(int16_t c) {
+// Removes exactly column c (emptied by the caller) on the extent of the last
+// update_extent, classifying the columns up to it as a compaction's search
+// does; a column beyond the used ones keeps its name and nothing moves.
+void remove_chosen_column(int16_t c) {
     int last_classified = c <= max_col_used ? c : max_col_used;
     for (int16_t col = 0; col <= last_classified; ++col) classify_column(col);
-    if (c > max_col_used) return;
-    char* buffer = column_names[c];
-    for (int col = c; col < max_col_used; ++col) column_names[col] = column_names[col + 1];
-    column_names[max_col_used] = buffer;
-    write_default_column_name(buffer, max_col_used);
-    for (int r = 0; r <= max_row_used; ++r) {
-        for (int col = c; col < max_col_used; ++col) cell_slot(r, col) = cell_slot(r, col + 1);
-        cell_slot(r, max_col_used) = nullptr;
-    }
+    if (c <= max_col_used) remove_column(c);
 }
 
 void free_row(int row) {
@@ -274,7 +246,7 @@ void delete_column() {
     update_extent();
     RowOwners owners = record_row_owners();
     for (int16_t r = 0; r < MAX_ROWS; ++r) free_cell(r, c);
-    remove_column(c);
+    remove_chosen_column(c);
     update_extent();
     pack_rows();
     drop_samples_on_moved_rows(owners);

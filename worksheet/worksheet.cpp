@@ -90,9 +90,7 @@ void write_default_column_name(char* buffer, int column) {
     std::snprintf(buffer, COLUMN_NAME_MAX + 1, "%hu\xFA" "col", static_cast<unsigned short>(column + 1));
 }
 
-// Removes column c inside the extent: later columns and their names move one
-// place left, and c's name buffer goes to the last place with its new default.
-static void remove_column(int column) {
+void remove_column(int column) {
     char* freed_name = column_names[column];
     write_default_column_name(freed_name, max_col_used);
     for (int c = column; c < max_col_used; ++c) column_names[c] = column_names[c + 1];
@@ -110,6 +108,18 @@ static void move_row(int from, int to) {
     }
 }
 
+void pack_rows() {
+    for (int r = 0; r < max_row_used; ++r) {
+        if (!row_is_empty(static_cast<int16_t>(r))) continue;
+        for (int below = r + 1; below <= max_row_used; ++below) {
+            if (!row_is_empty(static_cast<int16_t>(below))) {
+                move_row(below, r);
+                break;
+            }
+        }
+    }
+}
+
 void compact_worksheet() {
     // The extent kept from earlier may be stale (a load does not update it).
     update_extent();
@@ -120,15 +130,7 @@ void compact_worksheet() {
         }
     }
     update_extent();
-    for (int r = 0; r < max_row_used; ++r) {
-        if (!row_is_empty(static_cast<int16_t>(r))) continue;
-        for (int below = r + 1; below <= max_row_used; ++below) {
-            if (!row_is_empty(static_cast<int16_t>(below))) {
-                move_row(below, r);
-                break;
-            }
-        }
-    }
+    pack_rows();
 }
 
 void clear_worksheet() {

@@ -50,6 +50,13 @@ void free_cell(int16_t row, int16_t column);
 int16_t row_is_empty(int16_t row);
 int16_t classify_column(int16_t column);
 void compact_worksheet();
+// The two steps of a compaction, on the extent of the last update_extent.
+// remove_column: the columns after column move one place left with their
+// names; its name buffer goes to the last used place under that place's
+// default name (the caller has emptied the column).
+void remove_column(int column);
+// Moves every row that holds cells up into the empty rows before it, in order.
+void pack_rows();
 void update_extent();
 void clear_worksheet();
 // The working directory followed by "/NONAME.DBF"; when that directory cannot
