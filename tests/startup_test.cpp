@@ -228,10 +228,15 @@ TEST_F(Program, SampleByLetterReturnsToTheBarOnDataByArrowsStaysOnSample) {
 }
 
 TEST_F(Program, ExitHintShowsWhenExitIsReached) {
-    ASSERT_EQ(run_program({KEY_ENTER, KEY_END}), STILL_RUNNING);
-    EXPECT_EQ(screen_bytes(5, 64, 13), " EXIT to DOS ");
-    EXPECT_EQ(screen_bytes(6, 64, 13), "   <Enter>   ");
-    EXPECT_EQ(screen_attr(5, 64), 0x4F);
+    for (int reach : {KEY_END, key('E'), KEY_LEFT}) {
+        ASSERT_EQ(run_program({KEY_ENTER, KEY_LEFT, reach}), STILL_RUNNING);
+        EXPECT_EQ(screen_bytes(5, 64, 13), " EXIT to DOS ") << reach;
+        EXPECT_EQ(screen_bytes(6, 64, 13), "   <Enter>   ") << reach;
+        EXPECT_EQ(screen_attr(5, 64), 0x4F) << reach;
+        EXPECT_EQ(screen_attr(6, 76), 0x4F) << reach;
+        EXPECT_EQ(screen_attr(4, 64), 0x07) << reach;
+        EXPECT_EQ(screen_attr(5, 77), 0x07) << reach;
+    }
     // By the arrows the hint's key is consumed and the bar stays on Exit.
     ASSERT_EQ(run_program({KEY_ENTER, KEY_END, key('x')}), STILL_RUNNING);
     EXPECT_EQ(highlighted_bar_column(), EXIT_COLUMN);
