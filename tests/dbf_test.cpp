@@ -97,9 +97,11 @@ protected:
         ASSERT_NE(mkdtemp(pattern), nullptr);
         directory_ = pattern;
         set_dbf_stream_opener(nullptr);
+        set_dbf_memory_probe(nullptr);
     }
     void TearDown() override {
         set_dbf_stream_opener(nullptr);
+        set_dbf_memory_probe(nullptr);
         std::system(("rm -rf '" + directory_ + "'").c_str());
     }
     std::string path(const std::string& name) const { return directory_ + "/" + name; }
@@ -238,6 +240,48 @@ TEST_F(DbfFiles, DamagedFilesLoadWhatTheyCanOrAreRefused) {
     EXPECT_STREQ(load(good.substr(0, 20)), "Cannot open file !");
     EXPECT_STREQ(load_file(directory_), "Cannot open file !");
     EXPECT_STREQ(load_file(path("MISSING.DBF")), "Cannot open file !");
+}
+
+// Memory that runs low after the first look, or is low from the start.
+int memory_looks = 0;
+unsigned long memory_for_a_few_cells() { return ++memory_looks == 1 ? LOW_MEMORY_LIMIT + 2000 : LOW_MEMORY_LIMIT; }
+unsigned long memory_low_at_once() { return LOW_MEMORY_LIMIT; }
+
+TEST_F(DbfFiles, LowMemoryKeepsWhatWasReadAndResetsTheName) {
+    std::vector<FieldSpec> five = {{"A", 'C', 2}, {"B", 'C', 2}, {"C", 'C', 2}, {"D", 'C', 2}, {"E", 'C', 2}};
+    std::vector<std::string> records;
+    for (int r = 0; r < 20; ++r) {
+        std::string record = " ";
+        for (int c = 0; c < 5; ++c) record += std::string(1, static_cast<char>('a' + c)) + std::to_string(r % 10);
+        records.push_back(record);
+    }
+    std::string bytes = dbf_bytes(five, records);
+
+    memory_looks = 0;
+    set_dbf_memory_probe(memory_for_a_few_cells);
+    worksheet_modified = 1;
+    EXPECT_STREQ(load(bytes), "Out of memory !");
+    EXPECT_EQ(worksheet_modified, 0);
+    EXPECT_TRUE(std::string(current_file_path).ends_with("/NONAME.DBF"))
+        << "a save must not overwrite the whole file with part of it";
+    // The cells read before memory ran low stay, in record order, and no more.
+    int loaded = 0;
+    while (loaded < 100 && cell_slot(loaded / 5, loaded % 5) != nullptr) {
+        int r = loaded / 5, c = loaded % 5;
+        EXPECT_EQ(text_at(r, c), "T:" + std::string(1, static_cast<char>('A' + c)) + std::to_string(r % 10));
+        ++loaded;
+    }
+    EXPECT_GT(loaded, 0);
+    EXPECT_LT(loaded, 100);
+    update_extent();
+    EXPECT_EQ(max_row_used, (loaded - 1) / 5) << "nothing past the last cell read";
+
+    set_dbf_memory_probe(memory_low_at_once);
+    worksheet_modified = 1;
+    EXPECT_STREQ(load(bytes), "Out of memory !");
+    EXPECT_EQ(cell_slot(0, 0), nullptr);
+    EXPECT_EQ(worksheet_modified, 0);
+    EXPECT_TRUE(std::string(current_file_path).ends_with("/NONAME.DBF"));
 }
 
 TEST_F(DbfFiles, LineFeedInsideAFieldDoesNotShiftTheRecord) {

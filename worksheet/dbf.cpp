@@ -126,13 +126,15 @@ std::vector<Field> read_descriptors(std::FILE* stream, unsigned header_length) {
 // What one cell takes from the heap, record and bookkeeping.
 constexpr unsigned long CELL_MEMORY_COST = 32;
 
+DbfMemoryProbe memory_probe = nullptr;
+
 // Tells when memory is low without asking the system for every cell: after
 // each look it counts down the cells that surely still fit above the limit.
 struct MemoryWatch {
     unsigned long cells_before_next_look = 0;
     bool low() {
         if (cells_before_next_look == 0) {
-            unsigned long left = free_memory_left();
+            unsigned long left = memory_probe != nullptr ? memory_probe() : free_memory_left();
             if (left <= LOW_MEMORY_LIMIT + CELL_MEMORY_COST) return true;
             cells_before_next_look = (left - LOW_MEMORY_LIMIT) / CELL_MEMORY_COST;
         }
@@ -363,6 +365,8 @@ std::string path_with_extension(const char* path, const char* extension) {
 }
 
 void set_dbf_stream_opener(DbfStreamOpener opener) { stream_opener = opener; }
+
+void set_dbf_memory_probe(DbfMemoryProbe probe) { memory_probe = probe; }
 
 void dbf_date_to_day_number(const char* text, double* result) {
     char date[9] = {};

@@ -40,3 +40,8 @@ std::string path_with_extension(const char* path, const char* extension);
 // nullptr restores std::fopen.
 using DbfStreamOpener = std::FILE* (*)(const char* path, const char* mode);
 void set_dbf_stream_opener(DbfStreamOpener opener);
+
+// How the reader asks how much memory is left; tests put in one that runs
+// low.  nullptr restores free_memory_left.
+using DbfMemoryProbe = unsigned long (*)();
+void set_dbf_memory_probe(DbfMemoryProbe probe);
