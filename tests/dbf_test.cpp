@@ -20,7 +20,7 @@
 
 namespace {
 
-struct FieldSpec {
+struct FieldDef {
     std::string name;
     char type;
     int length;
@@ -30,7 +30,7 @@ struct FieldSpec {
 std::string u16(unsigned v) { return {static_cast<char>(v & 0xFF), static_cast<char>(v >> 8)}; }
 std::string u32(unsigned v) { return u16(v & 0xFFFF) + u16(v >> 16); }
 
-std::string descriptor(const FieldSpec& f) {
+std::string descriptor(const FieldDef& f) {
     std::string d(32, '\0');
     d.replace(0, f.name.size(), f.name);
     d[11] = f.type;
@@ -39,15 +39,15 @@ std::string descriptor(const FieldSpec& f) {
     return d;
 }
 
-int record_length_of(const std::vector<FieldSpec>& fields) {
+int record_length_of(const std::vector<FieldDef>& fields) {
     int length = 1;
-    for (const FieldSpec& f : fields) length += f.length;
+    for (const FieldDef& f : fields) length += f.length;
     return length;
 }
 
 // A file as a dBASE III writer makes it; records are given whole, deletion
 // byte included.
-std::string dbf_bytes(const std::vector<FieldSpec>& fields, const std::vector<std::string>& records,
+std::string dbf_bytes(const std::vector<FieldDef>& fields, const std::vector<std::string>& records,
                       int record_count = -1) {
     std::string out;
     out += '\x03';
@@ -56,7 +56,7 @@ std::string dbf_bytes(const std::vector<FieldSpec>& fields, const std::vector<st
     out += u16(32 * (static_cast<unsigned>(fields.size()) + 1) + 1);
     out += u16(record_length_of(fields));
     out += std::string(20, '\0');
-    for (const FieldSpec& f : fields) out += descriptor(f);
+    for (const FieldDef& f : fields) out += descriptor(f);
     out += '\x0D';
     for (const std::string& r : records) out += r;
     out += '\x1A';
@@ -133,7 +133,7 @@ protected:
 // ---- reading ------------------------------------------------------------------
 
 TEST_F(DbfFiles, FieldTypesBlanksCaseAndDeletedRecords) {
-    std::vector<FieldSpec> fields = {
+    std::vector<FieldDef> fields = {
         {"name", 'C', 8}, {"AGE", 'N', 5}, {"BORN", 'D', 8}, {"Ok", 'L', 1}, {"NOTES", 'M', 10}};
     std::vector<std::string> records = {
         std::string(" ") + "ab   cd " + "   42" + "19000101" + "t" + "0000000001",
@@ -159,7 +159,7 @@ TEST_F(DbfFiles, FieldTypesBlanksCaseAndDeletedRecords) {
 }
 
 TEST_F(DbfFiles, RowAndColumnLimitsExactly) {
-    std::vector<FieldSpec> one = {{"X", 'N', 2}};
+    std::vector<FieldDef> one = {{"X", 'N', 2}};
     std::vector<std::string> rows(MAX_ROWS, "  7");
     EXPECT_STREQ(load(dbf_bytes(one, rows)), "File is loaded");
     EXPECT_EQ(text_at(MAX_ROWS - 1, 0), "N:7");
@@ -169,7 +169,7 @@ TEST_F(DbfFiles, RowAndColumnLimitsExactly) {
     EXPECT_EQ(cell_slot(0, 0), nullptr);
     EXPECT_NE(std::string(current_file_path).find("/NONAME.DBF"), std::string::npos);
 
-    std::vector<FieldSpec> wide;
+    std::vector<FieldDef> wide;
     for (int c = 0; c < MAX_COLS; ++c) wide.push_back({"F" + std::to_string(c), 'C', 1});
     std::string record = " " + std::string(MAX_COLS, 'a');
     EXPECT_STREQ(load(dbf_bytes(wide, {record})), "File is loaded");
@@ -194,7 +194,7 @@ TEST_F(DbfFiles, FilesOfShapelibLoadWithTheirValues) {
 }
 
 TEST_F(DbfFiles, DamagedFilesLoadWhatTheyCanOrAreRefused) {
-    std::vector<FieldSpec> two = {{"A", 'C', 3}, {"B", 'N', 4}};
+    std::vector<FieldDef> two = {{"A", 'C', 3}, {"B", 'N', 4}};
     std::string good = dbf_bytes(two, {" abc  12", " def  34"});
 
     // A field that claims more than its record holds.
@@ -248,7 +248,7 @@ unsigned long memory_for_a_few_cells() { return ++memory_looks == 1 ? LOW_MEMORY
 unsigned long memory_low_at_once() { return LOW_MEMORY_LIMIT; }
 
 TEST_F(DbfFiles, LowMemoryKeepsWhatWasReadAndResetsTheName) {
-    std::vector<FieldSpec> five = {{"A", 'C', 2}, {"B", 'C', 2}, {"C", 'C', 2}, {"D", 'C', 2}, {"E", 'C', 2}};
+    std::vector<FieldDef> five = {{"A", 'C', 2}, {"B", 'C', 2}, {"C", 'C', 2}, {"D", 'C', 2}, {"E", 'C', 2}};
     std::vector<std::string> records;
     for (int r = 0; r < 20; ++r) {
         std::string record = " ";
@@ -285,7 +285,7 @@ TEST_F(DbfFiles, LowMemoryKeepsWhatWasReadAndResetsTheName) {
 }
 
 TEST_F(DbfFiles, LineFeedInsideAFieldDoesNotShiftTheRecord) {
-    std::vector<FieldSpec> three = {{"A", 'C', 4}, {"B", 'C', 2}, {"C", 'N', 3}};
+    std::vector<FieldDef> three = {{"A", 'C', 4}, {"B", 'C', 2}, {"C", 'N', 3}};
     EXPECT_STREQ(load(dbf_bytes(three, {" a\nbcxy  5"})), "File is loaded");
     EXPECT_EQ(text_at(0, 0), "T:A BC");
     EXPECT_EQ(text_at(0, 1), "T:XY");
