@@ -313,6 +313,15 @@ TEST_F(Program, HelpRunsTheViewerBesideTheProgramAndRestoresTheScreen) {
     EXPECT_EQ(window_count(), 1);
 }
 
+TEST_F(Program, HelpWorksAtTheStartScreenAndLeavesItAsItWas) {
+    ASSERT_EQ(run_program({}), STILL_RUNNING);
+    std::string start_screen = screen_dump_with_attrs();
+    ASSERT_EQ(run_program({KEY_F1}), STILL_RUNNING);
+    EXPECT_EQ(headless_commands(), std::vector<std::string>{"./readme.com"});
+    EXPECT_EQ(screen_dump_with_attrs(), start_screen);
+    EXPECT_EQ(window_count(), 0);
+}
+
 TEST_F(Program, HelpTypesTheTextWhenTheViewerCannotStart) {
     drop_worksheet();
     headless_start();
