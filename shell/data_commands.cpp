@@ -12,6 +12,7 @@
 #include "platform/dos.h"
 #include "platform/kit.h"
 #include "platform/text.h"
+#include "shell/editor.h"
 #include "shell/handlers.h"
 #include "shell/prompts.h"
 #include "worksheet/samples.h"
@@ -166,19 +167,6 @@ bool is_well_formed_number(const char* entry) {
     return digit;
 }
 
-bool consists_of_number_chars(const char* entry) {
-    for (const char* p = entry; *p != '\0'; ++p)
-        if (!((*p >= '0' && *p <= '9') || *p == '-' || *p == '.')) return false;
-    return true;
-}
-
-void remove_apostrophes(char* entry) {
-    char* out = entry;
-    for (const char* p = entry; *p != '\0'; ++p)
-        if (*p != '\'') *out++ = *p;
-    *out = '\0';
-}
-
 bool cell_holds_entry(const Cell& cell, bool numeric, double value, const char* entry) {
     if (numeric) return cell.kind == CELL_NUMBER && static_cast<double>(cell.value) == value;
     return cell.kind == CELL_TEXT && compare_text(cell.text, entry) == 0;
@@ -203,7 +191,7 @@ void ask_and_erase() {
     char entry[ENTRY_WIDTH + 1];
     read_text_field(entry, 5, 42, ENTRY_WIDTH);
     if (entry[0] == '\0' || std::strcmp(entry, "-") == 0 || std::strcmp(entry, ".") == 0) return;
-    bool numeric = consists_of_number_chars(entry);
+    bool numeric = is_number_entry(entry);
     if (numeric && !is_well_formed_number(entry)) return;
     remove_apostrophes(entry);
     char message[40];

@@ -123,18 +123,6 @@ void move_to_cursor_cell() {
                        view_column_start(edit_col - view_left_col));
 }
 
-bool is_number_entry(const char* entry) {
-    return entry[std::strspn(entry, "0123456789-.")] == '\0';
-}
-
-void remove_apostrophes(char* entry) {
-    char* kept = entry;
-    for (const char* c = entry; *c != '\0'; ++c) {
-        if (*c != '\'') *kept++ = *c;
-    }
-    *kept = '\0';
-}
-
 void store_entry(Cell& cell, const char* entry, bool number) {
     if (number) {
         double value;
@@ -246,6 +234,18 @@ void close_editor() {
 }
 
 }  // namespace
+
+bool is_number_entry(const char* entry) {
+    return entry[std::strspn(entry, "0123456789-.")] == '\0';
+}
+
+void remove_apostrophes(char* entry) {
+    char* kept = entry;
+    for (const char* c = entry; *c != '\0'; ++c) {
+        if (*c != '\'') *kept++ = *c;
+    }
+    *kept = '\0';
+}
 
 void draw_worksheet_view() {
     draw_free_memory();

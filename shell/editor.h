@@ -12,3 +12,9 @@ extern int16_t view_left_col;
 
 // Redraws the variable part of the open editor window.
 void draw_worksheet_view();
+
+// A typed worksheet entry (in the editor and in Erase cells) is a number when
+// it holds nothing but the digits, '-' and '.'.  The test comes before the
+// apostrophes are removed, so an entry with an apostrophe is a text.
+bool is_number_entry(const char* entry);
+void remove_apostrophes(char* entry);
