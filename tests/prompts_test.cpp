@@ -56,6 +56,8 @@ TEST_F(Prompts, InputFieldRules) {
          "-"},
         {"Nordic lower case to capitals", {0x86, 0x91, 0x9B, KEY_ENTER}, 8, "\x8F\x92\x9D"},
         {"Enter at once", {KEY_ENTER}, 8, ""},
+        {"other control characters are stored", {KEY_TAB, key('1'), KEY_ENTER}, 8, "\t1"},
+        {"a function key ends the input", {key('4'), 0x3C00}, 8, "4"},
     };
     for (const FieldCase& c : cases) {
         headless_start();
@@ -85,6 +87,21 @@ TEST_F(Prompts, InputFieldEchoesInReverseVideoOverBlankedCells) {
     EXPECT_EQ(screen_char(3, 5), ' ');
     EXPECT_EQ(screen_attr(3, 10), 0x07);
     EXPECT_TRUE(kit_screen().cursor_visible);
+
+    // Backspace blanks the dropped character's cell, still in reverse video.
+    headless_start();
+    open_window(0, 0, 24, 79, BOX_NONE, 0x07, 0x07);
+    headless_keys({key('a'), key('b'), KEY_BACKSPACE});
+    EXPECT_THROW({
+        char buffer[9];
+        read_text_field(buffer, 3, 1, 8);
+    }, KeyScriptExhausted);
+    EXPECT_EQ(screen_char(3, 1), 'A');
+    EXPECT_EQ(screen_char(3, 2), ' ');
+    EXPECT_EQ(screen_attr(3, 2), 0x70);
+    int row, column;
+    read_window_cursor(&row, &column);
+    EXPECT_EQ(column, 2);
 }
 
 TEST_F(Prompts, ConfirmYesNoIsYesOnlyForY) {
