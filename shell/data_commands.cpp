@@ -115,10 +115,6 @@ int compare_keyless(const Cell* a, const Cell* b) {
     return -1;
 }
 
-void sort_array(void* base, int count, int width, int (*comparator)(const void*, const void*)) {
-    std::qsort(base, static_cast<std::size_t>(count), static_cast<std::size_t>(width), comparator);
-}
-
 // Reorders the keyed rows among their own positions: the k-th of them from
 // the top receives the row that comes k-th in key order.
 void move_rows_into_order(const int16_t* positions, const int16_t* order, Cell** cells, int n) {
@@ -138,7 +134,7 @@ void sort_rows(char kind, int16_t* positions, int16_t* order) {
         order[n] = r;
         ++n;
     }
-    sort_array(order, n, sizeof(int16_t),
+    std::qsort(order, static_cast<std::size_t>(n), sizeof(int16_t),
                kind == CELL_TEXT ? compare_rows_by_text : compare_rows_by_value);
     Cell** cells = static_cast<Cell**>(alloc_far_memory(sizeof(Cell*) * (n > 0 ? n : 1)));
     if (cells == nullptr) {
