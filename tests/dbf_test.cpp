@@ -89,6 +89,12 @@ std::string run_output(const std::string& command) {
     return out;
 }
 
+// Whether a program of the independent tools is installed (scripts/setup.sh
+// --tests installs shapelib and python3-dbfread).
+bool tool_present(const std::string& name) {
+    return std::system(("command -v " + name + " >/dev/null 2>&1").c_str()) == 0;
+}
+
 class DbfFiles : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -191,6 +197,28 @@ TEST_F(DbfFiles, FilesOfShapelibLoadWithTheirValues) {
     for (int r = 0; r < 4; ++r)
         for (int c = 0; c < 3; ++c) EXPECT_EQ(text_at(r, c), expected[r][c]) << "row " << r << " col " << c;
     EXPECT_STREQ(column_names[1], "count");
+}
+
+TEST_F(DbfFiles, FilesMadeByShapelibToolsAtTestTimeLoadWithTheirValues) {
+    ASSERT_TRUE(tool_present("dbfcreate") && tool_present("dbfadd")) << "shapelib";
+    std::string commands = "cd '" + directory_ + "' && dbfcreate made -s name 10 -n count 6 0 -n weight 12 4"
+                           " && dbfadd made.dbf '  lower  case ' 12 1.5"
+                           " && dbfadd made.dbf 'Oslo' '' -0.0625"
+                           " && dbfadd made.dbf '' -99999 123456.7891";
+    ASSERT_EQ(std::system(commands.c_str()), 0);
+    EXPECT_STREQ(load_file(path("made.dbf")), "File is loaded");
+    const char* expected[3][3] = {
+        {"T:LOWER ", "N:12", "N:1.5"},
+        {"T:OSLO ", "<empty>", "N:-0.0625"},  // a numeric NULL ("******") is no number
+        {"<empty>", "N:-99999", "N:123456.789"},
+    };
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c) EXPECT_EQ(text_at(r, c), expected[r][c]) << "row " << r << " col " << c;
+    EXPECT_STREQ(column_names[0], "name");
+    EXPECT_STREQ(column_names[2], "weight");
+    update_extent();
+    EXPECT_EQ(max_row_used, 2);
+    EXPECT_EQ(max_col_used, 2);
 }
 
 TEST_F(DbfFiles, DamagedFilesLoadWhatTheyCanOrAreRefused) {
@@ -409,6 +437,7 @@ TEST_F(DbfFiles, TheOldFileBecomesTheBackup) {
 }
 
 TEST_F(DbfFiles, OtherProgramsReadOurFileBack) {
+    ASSERT_TRUE(tool_present("dbfdump") && tool_present("/usr/bin/python3")) << "shapelib and python3-dbfread";
     std::strcpy(column_names[0], "VALUE");
     std::strcpy(column_names[1], "LABEL");
     put_number(0, 0, 1.5f);
@@ -416,17 +445,27 @@ TEST_F(DbfFiles, OtherProgramsReadOurFileBack) {
     put_number(2, 0, 12345678901.0f);
     put_text(0, 1, "AB");
     put_text(2, 1, "XYZ");
+    put_number(1, 2, 0.25f);
+    put_number(2, 2, -1000.0f);
     ASSERT_STREQ(save("R.DBF"), "FILE IS SAVED");
     std::string script =
-        "/usr/bin/python3 -c \"import dbfread,sys\n"
-        "for r in dbfread.DBF(sys.argv[1], encoding='cp865', char_decode_errors='strict'):\n"
-        "    print(repr(r['VALUE']), repr(r['LABEL']))\" '" + path("R.DBF") + "'";
-    EXPECT_EQ(run_output(script), "1.5 'AB'\n-20.0 ''\n12345678848.0 'XYZ'\n");
-    std::string dump = run_output("dbfdump '" + path("R.DBF") + "'");
-    EXPECT_NE(dump.find("1.500"), std::string::npos) << dump;
-    EXPECT_NE(dump.find("-20.000"), std::string::npos) << dump;
-    EXPECT_NE(dump.find("12345678848"), std::string::npos) << dump;
-    EXPECT_NE(dump.find("XYZ"), std::string::npos) << dump;
+        "PYTHONIOENCODING=utf-8 /usr/bin/python3 -c \"import dbfread,sys\n"
+        "t = dbfread.DBF(sys.argv[1], encoding='cp865', char_decode_errors='strict')\n"
+        "print(t.dbversion, t.header.numrecords, t.header.headerlen, t.header.recordlen)\n"
+        "for f in t.fields: print(repr(f.name), f.type, f.length, f.decimal_count)\n"
+        "for r in t: print(repr(list(r.values())))\" '" + path("R.DBF") + "'";
+    EXPECT_EQ(run_output(script),
+              "FoxBASE+/Dbase III plus, no memory 3 129 29\n"
+              "'VALUE' N 15 3\n'LABEL' C 3 0\n'3\u00B7col' N 10 3\n"
+              "[1.5, 'AB', None]\n[-20.0, '', 0.25]\n[12345678848.0, 'XYZ', -1000.0]\n");
+    EXPECT_EQ(run_output("dbfdump -h '" + path("R.DBF") + "'"),
+              "Field 0: Type=N/Double, Title=`VALUE', Width=15, Decimals=3\n"
+              "Field 1: Type=C/String, Title=`LABEL', Width=3, Decimals=0\n"
+              "Field 2: Type=N/Double, Title=`3\xFA" "col', Width=10, Decimals=3\n"
+              "          VALUE LABEL      3\xFA" "col \n"
+              "          1.500 AB        (NULL) \n"
+              "        -20.000 (NULL)        0.250 \n"
+              "12345678848.000 XYZ    -1000.000 \n");
 }
 
 // ---- write faults -------------------------------------------------------------
@@ -479,6 +518,13 @@ TEST_F(DbfWriteFaults, DirectoryWithoutWritePermission) {
     EXPECT_STREQ(save("KEEP.DBF"), "Cannot open file !");
     expect_nothing_lost();
     EXPECT_EQ(std::string(current_file_path), path("KEEP.DBF")) << "the old file is still there";
+    // The same for a real read-only directory, where permissions hold (not for root).
+    if (geteuid() == 0) return;
+    set_dbf_stream_opener(nullptr);
+    ASSERT_EQ(chmod(directory_.c_str(), 0555), 0);
+    EXPECT_STREQ(save("KEEP.DBF"), "Cannot open file !");
+    ASSERT_EQ(chmod(directory_.c_str(), 0755), 0);
+    expect_nothing_lost();
 }
 
 TEST_F(DbfWriteFaults, DirectoriesThatCannotTakeAFileEvenForRoot) {
