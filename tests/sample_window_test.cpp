@@ -326,6 +326,56 @@ TEST_F(SampleWindow, EscInTheColumnListTakesTheConditionOutOfUse) {
               "\xB3             \xB3             \xB3             \xB3       \xB3");
 }
 
+TEST_F(SampleWindow, ChoosingTheSameColumnAgainClearsTheSides) {
+    go_to_condition(0);
+    numeric_include(0, OP_BELOW, "3");
+    press(KEY_LEFT);
+    enter();
+    choose_entry(0);
+    snapshot();
+    press(KEY_ESC);
+    run_window();
+    const SampleCondition& condition = sample_conditions[0][0];
+    EXPECT_EQ(condition.column, 0);
+    EXPECT_EQ(condition.kind, 0);
+    EXPECT_EQ(condition.include.kind, 0);
+    EXPECT_EQ(sample_size[0], 0);
+    ASSERT_EQ(snapshots.size(), 1u);
+    EXPECT_EQ(snapshots[0].window_row(4),
+              "\xB3 1\xFA" "col       \xB3             \xB3             \xB3       \xB3");
+}
+
+// "'all'" is sorted with the texts: an empty text and texts that begin with
+// a byte from '!' to '&' stand before it.  Chosen from a text column it is a
+// text side that matches every cell, numbers included.
+TEST_F(SampleWindow, AllStandsAtItsByteOrderPlaceInTheLabelList) {
+    put_text(0, 3, "B");
+    put_text(1, 3, "#1");
+    put_number(2, 3, 7.0f);
+    put_text(4, 3, "&");
+    put_text(6, 3, "B");
+    go_to_condition(0);
+    enter();
+    choose_entry(3);
+    press(KEY_RIGHT);
+    enter();
+    snapshot();  // the label list is open here
+    choose_entry(2);
+    press(KEY_ESC);
+    run_window();
+    ASSERT_EQ(snapshots.size(), 1u);
+    // The list's interior, screen columns 2 to 8, fitted to "'all'".
+    const char* expected[] = {" #1    ", " &     ", " 'all' ", " B     "};
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(snapshots[0].chars[5 + i].substr(2, 7), expected[i]) << i;
+    EXPECT_EQ(snapshots[0].chars[9].substr(1, 2), "\xC0\xC4") << "four labels, then the border";
+    const SampleCondition& condition = sample_conditions[0][0];
+    EXPECT_EQ(condition.kind, 'T');
+    EXPECT_EQ(condition.include.kind, 'T');
+    EXPECT_STREQ(condition.include.label, "'all'");
+    EXPECT_EQ(members(0), (std::vector<int>{0, 1, 2, 4, 6}));
+    EXPECT_EQ(sample_size[0], 5);
+}
+
 TEST_F(SampleWindow, EmptyCellTextIsALabelToldApartFromEsc) {
     go_to_condition(0);
     text_include(2, 0);  // "", 'all', Z: the empty text sorts first
