@@ -6,6 +6,7 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <limits>
 #include <set>
 #include <string>
@@ -17,6 +18,7 @@
 #include "shell/data_commands.h"
 #include "shell/handlers.h"
 #include "shell/prompts.h"
+#include "worksheet/dbf.h"
 #include "worksheet/samples.h"
 #include "worksheet/worksheet.h"
 
@@ -253,6 +255,23 @@ TEST_F(DataCommands, DeleteColumnWarnsOfMixedColumnsBeforeIt) {
     EXPECT_STREQ(column_names[0], "MIXED");
 }
 
+TEST_F(DataCommands, DeleteColumnLeavesConditionsOnTheirPositions) {
+    five_columns();
+    current_sample = 0;
+    SampleCondition& condition = sample_conditions[0][0];
+    condition.column = 3;
+    condition.kind = CELL_NUMBER;
+    condition.include = ConditionSide{CELL_NUMBER, "> ", OP_ABOVE, 35.0};
+    evaluate_sample();
+    ASSERT_EQ(sample_size[0], 0);  // D holds 30 to 32
+    choose_entry(1);
+    type("Y");
+    run(delete_column);
+    EXPECT_EQ(condition.column, 3);
+    evaluate_sample();  // column 3 is now E, holding 40 to 42
+    EXPECT_EQ(members(0), (std::vector<int>{0, 1, 2}));
+}
+
 // ---- Insert and Swap -----------------------------------------------------------
 
 TEST_F(DataCommands, InsertColumnTable) {
@@ -439,6 +458,38 @@ TEST_F(SampleRows, DeleteSampleOfAnUndefinedSampleErasesNothingButCompacts) {
     EXPECT_EQ(members(1), (std::vector<int>{0}));
     EXPECT_EQ(members(3), (std::vector<int>{1}));
     EXPECT_TRUE(members(2).empty());  // row 4 moved up
+}
+
+// A file loaded after New: the extent is still that of the empty worksheet,
+// and both commands must compact on the rows the file gave.
+TEST_F(SampleRows, DeleteAndKeepSampleAfterALoad) {
+    char pattern[] = "/tmp/brivane-data-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const std::string file = std::string(pattern) + "/ROWS.DBF";
+    std::snprintf(current_file_path, sizeof current_file_path, "%s", file.c_str());
+    update_extent();
+    ASSERT_STREQ(write_dbf_file(), "FILE IS SAVED");
+    struct Case {
+        void (*command)();
+        std::vector<std::string> numbers, texts;
+    };
+    const Case cases[] = {
+        {delete_sample_rows, {"0", "2", "4", "5", "", ""}, {"'R0", "'R2", "'R4", "'R5", "", ""}},
+        {keep_sample_rows, {"1", "3", "", "", "", ""}, {"'R1", "'R3", "", "", "", ""}},
+    };
+    for (const Case& test : cases) {
+        clear_worksheet();
+        update_extent();
+        std::snprintf(current_file_path, sizeof current_file_path, "%s", file.c_str());
+        ASSERT_STREQ(read_dbf_file(), "File is loaded");
+        ASSERT_EQ(max_row_used, 0);  // stale
+        flag_rows(0, {1, 3});
+        type("Y");
+        run(test.command);
+        EXPECT_EQ(column_of(0, 6), test.numbers);
+        EXPECT_EQ(column_of(1, 6), test.texts);
+    }
+    std::filesystem::remove_all(pattern);
 }
 
 // ---- Sort ---------------------------------------------------------------------
