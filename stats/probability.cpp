@@ -79,7 +79,7 @@ double compute_t_two_tailed_p(float t, int df) {
     const float f = static_cast<float>(std::pow(t, 2.0));
     const float a = static_cast<float>(2.0 / 9.0);
     const float b = static_cast<float>(2.0 / (9.0 * df));
-    float z = static_cast<float>(std::fabs(std::pow(f, CUBE_ROOT) * (1 - b) - 1 + a) /
+    float z = static_cast<float>(std::fabs(std::pow(f, CUBE_ROOT) * (1.0 - b) - 1 + a) /
                                  std::sqrt(a + b * std::pow(f, CUBE_ROOT_SQUARED)));
     if (df < 4) {
         z = static_cast<float>(

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include "worksheet/worksheet.h"
 
 namespace {
@@ -43,6 +45,23 @@ TEST(ProbabilityTest, TWorkedValues) {
     };
     for (const TailCase& c : cases) {
         EXPECT_NEAR(compute_t_two_tailed_p(c.value, c.df), c.p, PRINTED) << c.value << " df " << c.df;
+    }
+}
+
+// The callers print p with five (or four) decimals after a float32 store; the
+// arithmetic between the stores runs in double, and where it did not, these
+// printed figures came out one off in the last digit.  Reference: the steps
+// evaluated in Python doubles with struct-packed float32 roundings.
+TEST(ProbabilityTest, TPrintedAsTheCallersPrintIt) {
+    const struct {
+        float t;
+        int df;
+        const char* printed;
+    } cases[] = {{3.645f, 3, "0.03691"}, {1.6125f, 4, "0.18142"}, {2.17f, 1, "0.28321"}, {1.72f, 3, "0.18393"}};
+    for (const auto& c : cases) {
+        char text[16];
+        std::snprintf(text, sizeof text, "%07.5f", static_cast<float>(compute_t_two_tailed_p(c.t, c.df)));
+        EXPECT_STREQ(text, c.printed) << c.t << " df " << c.df;
     }
 }
 
