@@ -50,15 +50,16 @@ void set_chart_area() {
     chart_area.plot_bottom = static_cast<int16_t>(chart_area.screen_max_y - chart_area.plot_top);
 }
 
-// Draws ticks from first while the position stays within bound.
+// Draws ticks from first while the position stays within bound; the
+// position is kept in single precision and grows by step x scale.
 template <typename DrawTick>
-void draw_ticks(float first, float increment, float bound, bool inclusive, DrawTick draw_tick) {
+void draw_ticks(float first, double increment, float bound, bool inclusive, DrawTick draw_tick) {
     float position = first;
     for (int count = 0; count < MAX_TICKS; ++count) {
         if (!(inclusive ? position <= bound : position < bound)) return;
         draw_tick(position);
         if (!(increment > 0) || !std::isfinite(increment)) return;
-        position += increment;
+        position = static_cast<float>(position + increment);
     }
 }
 
@@ -97,41 +98,41 @@ void end_chart() {
     push_key(KEY_ESC);
 }
 
-float axis_scale(int pixels, float range) { return static_cast<float>(pixels) / range; }
+float axis_scale(int pixels, double range) { return static_cast<float>(pixels / range); }
 
-float tick_step(float range) {
-    return static_cast<float>(std::pow(10.0, std::trunc(std::log10(static_cast<double>(range)))));
-}
+float tick_step(double range) { return static_cast<float>(std::pow(10.0, std::trunc(std::log10(range)))); }
 
 float first_x_tick_offset(float min, float step) {
-    float offset = std::fmod(step - min, step);
+    float offset = static_cast<float>(std::fmod(static_cast<double>(step) - min, step));
     return offset < 0 ? offset + step : offset;
 }
 
 float first_y_tick_offset(float max, float step) {
-    float offset = std::fmod(max + step, step);
+    float offset = static_cast<float>(std::fmod(static_cast<double>(max) + step, step));
     return offset < 0 ? offset + step : offset;
 }
 
 double value_to_x(float value, float min, float scale) {
-    return std::trunc(static_cast<float>(chart_area.plot_left + (value - min) * scale));
+    return std::trunc(chart_area.plot_left + (static_cast<double>(value) - min) * scale);
 }
 
 double value_to_y(float value, float max, float scale) {
-    return std::trunc(static_cast<float>(chart_area.plot_top + (max - value) * scale));
+    return std::trunc(chart_area.plot_top + (static_cast<double>(max) - value) * scale);
 }
 
 void draw_x_ticks(float min, float max, float scale, int y1, int y2, bool inclusive) {
-    float step = tick_step(max - min);
-    float first = chart_area.plot_left + first_x_tick_offset(min, step) * scale;
-    draw_ticks(first, step * scale, chart_area.plot_right, inclusive,
+    float step = tick_step(static_cast<double>(max) - min);
+    double offset = first_x_tick_offset(min, step);
+    float first = static_cast<float>(chart_area.plot_left + offset * scale);
+    draw_ticks(first, static_cast<double>(step) * scale, chart_area.plot_right, inclusive,
                [&](float x) { draw_line(x, y1, x, y2); });
 }
 
 void draw_y_ticks(float min, float max, float scale, int x1, int x2) {
-    float step = tick_step(max - min);
-    float first = chart_area.plot_top + first_y_tick_offset(max, step) * scale;
-    draw_ticks(first, step * scale, chart_area.plot_bottom, true,
+    float step = tick_step(static_cast<double>(max) - min);
+    double offset = first_y_tick_offset(max, step);
+    float first = static_cast<float>(chart_area.plot_top + offset * scale);
+    draw_ticks(first, static_cast<double>(step) * scale, chart_area.plot_bottom, true,
                [&](float y) { draw_line(x1, y, x2, y); });
 }
 

@@ -32,10 +32,13 @@ void draw_chart_text(double x, double y, const char* format, ...) __attribute__(
 void end_chart();
 
 // ---- scale and tick rules ---------------------------------------------------
-// Pixels per unit: pixels / range, single precision.
-float axis_scale(int pixels, float range);
+// The arithmetic runs in double; only the scales, the tick step and the tick
+// positions are kept in single precision.  A range is max - min taken in
+// double.
+// Pixels per unit: pixels / range.
+float axis_scale(int pixels, double range);
 // The power of ten of the range's decimal exponent, truncated toward zero.
-float tick_step(float range);
+float tick_step(double range);
 // Pixel offsets of the first tick from the axis start: the smallest multiple
 // of step not below min (x), the largest not above max (y), times scale.
 float first_x_tick_offset(float min, float step);

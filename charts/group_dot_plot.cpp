@@ -23,7 +23,7 @@ int slot_count(const int16_t* group_samples, int k) {
 }
 
 int slot_x(int sample, float slot_width) {
-    return static_cast<int>(chart_area.plot_left + (static_cast<float>(sample) + 0.5f) * slot_width);
+    return static_cast<int>(chart_area.plot_left + (sample + 0.5) * slot_width);
 }
 
 // Each dot is a 3 by 3 square; one that would cover another moves right.
@@ -76,7 +76,7 @@ void plot_group_dots(const GroupEntry* entries, int n, int k, const int16_t* gro
     draw_chart_text(0, chart_area.plot_bottom - h / 2, "%g", ymin);
     float slot_width =
         static_cast<float>(chart_area.plot_right - chart_area.plot_left) / slot_count(group_samples, k);
-    float sy = axis_scale(chart_area.plot_bottom - chart_area.plot_top, ymax - ymin);
+    float sy = axis_scale(chart_area.plot_bottom - chart_area.plot_top, static_cast<double>(ymax) - ymin);
     draw_y_ticks(ymin, ymax, sy, chart_area.plot_left - 10, chart_area.plot_left - 2);
     draw_dots(entries, n, slot_width, ymax, sy);
     draw_group_medians(k, group_samples, group_sizes, medians, slot_width, ymax, sy);

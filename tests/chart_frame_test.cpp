@@ -212,6 +212,24 @@ TEST(ChartScales, FirstTicksAreTheNearestMultiplesInsideTheRange) {
     EXPECT_FLOAT_EQ(first_y_tick_offset(12.5f, 1), 0.5f);  // at 12
     EXPECT_FLOAT_EQ(first_y_tick_offset(-3.25f, 1), 0.75f);  // at -4
     EXPECT_FLOAT_EQ(first_y_tick_offset(30, 10), 0);
+    // step - min and max + step are taken in double: in single precision
+    // they round to a multiple of the step, and the first tick would stand
+    // outside the range (at 0, above a max of -1e-8).
+    EXPECT_FLOAT_EQ(first_x_tick_offset(1e-8f, 1), 1);   // at 1
+    EXPECT_FLOAT_EQ(first_y_tick_offset(-1e-8f, 1), 1);  // at -1
+}
+
+// The scale is kept in single precision, the pixel position is not: for a
+// range of 17 the scale 447 / 17 rounds to 26.294117 and the lowest value
+// maps to 16 + 17 x 26.294117 = 462.99999, row 462 (rounded to single
+// precision first it would come out as 463).
+TEST(ChartScales, PixelPositionsAreTruncatedFromDoubleArithmetic) {
+    chart_area = {639, 479, 40, 16, 599, 463};
+    const float sy = axis_scale(447, 17.0);
+    EXPECT_EQ(sy, 26.294117f);
+    EXPECT_EQ(value_to_y(0, 17, sy), 462);
+    EXPECT_EQ(value_to_y(17, 17, sy), 16);
+    EXPECT_EQ(value_to_x(17, 0, sy), 486);  // 40 + 446.99998
 }
 
 std::vector<int> tick_rows(int x) {

@@ -131,6 +131,25 @@ TEST(GroupDotPlot, ASingleFirstSampleStandsInTheFirstOfThreeSlots) {
     EXPECT_EQ(text_of(0, 0), "1\xFA" "col     N=2     p < 1.0000");
 }
 
+// 0 .. 17: the scale 447 / 17 is kept in single precision and the lowest
+// value's row is truncated from 16 + 17 x 26.294117 = 462.99999, so its dot
+// is centred on row 462, one above the box's bottom.
+TEST(GroupDotPlot, TheLowestDotStandsOnTheTruncatedRow) {
+    start_empty_worksheet();
+    current_column = 0;
+    put_number(0, 0, 0);
+    put_number(1, 0, 17);
+    std::vector<GroupEntry> entries = {{0, 0}, {1, 0}};
+    int16_t samples[] = {0};
+    int16_t sizes[] = {2};
+    float medians[SAMPLE_COUNT] = {8.5f};
+    headless_keys({key('Y'), key('x')});
+    plot_group_dots(entries.data(), 2, 1, samples, sizes, medians, 1.0f);
+    EXPECT_TRUE(dot_at(133, 462));
+    EXPECT_EQ(read_pixel(133, 464), 0);
+    EXPECT_TRUE(dot_at(133, 16));
+}
+
 TEST(GroupDotPlot, EqualValuesOfAGroupStackToTheRightFourPixelsApart) {
     start_empty_worksheet();
     current_column = 0;
