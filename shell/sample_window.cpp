@@ -63,8 +63,10 @@ void show_side(const ConditionSide& side, int row, int column) {
 void show_condition(const SampleCondition& condition, int row) {
     blank_condition_row(row);
     if (condition.column < 0) return;
+    // Cell by cell: a name read from a file may hold control bytes, which
+    // must show as glyphs and never move the cursor.
     move_window_cursor(row, COLUMN_FIELD);
-    write_text(column_names[condition.column]);
+    write_padded(column_names[condition.column], FIELD_WIDTH);
     write_char_at(row, KIND_COLUMN, WINDOW_ATTR, condition.kind != 0 ? condition.kind : ' ');
     show_side(condition.include, row, INCLUDE_FIELD);
     show_side(condition.exclude, row, EXCLUDE_FIELD);

@@ -483,6 +483,23 @@ std::string interior(const std::vector<std::pair<int, std::string>>& texts) {
     return "\xB3" + row + "\xB3";
 }
 
+// A column name read from a file may hold any byte: a line feed in it shows
+// as its glyph and neither moves nor scrolls the window's text.
+TEST_F(SampleWindow, ColumnNameWithControlBytesStaysInItsField) {
+    std::strcpy(column_names[0], "A\nB\rC\bD");
+    go_to_condition(8);
+    enter();
+    choose_entry(0);
+    snapshot();
+    press(KEY_ESC);
+    run_window();
+    ASSERT_EQ(snapshots.size(), 1u);
+    EXPECT_EQ(snapshots[0].window_row(12),
+              "\xB3 A\nB\rC\bD     \xB3             \xB3             \xB3       \xB3");
+    EXPECT_EQ(snapshots[0].window_row(11), interior({}));
+    EXPECT_EQ(snapshots[0].window_row(2).substr(1, 7), " Column");
+}
+
 // The whole window against the expected cells: texts, lines with their
 // junctions, and the attributes of fields and lines.
 TEST_F(SampleWindow, GoldenScreen) {
