@@ -186,9 +186,9 @@ bool erase_cells_holding(bool numeric, const char* entry) {
 void ask_and_erase() {
     char entry[ENTRY_WIDTH + 1];
     read_text_field(entry, 5, 42, ENTRY_WIDTH);
-    if (entry[0] == '\0' || std::strcmp(entry, "-") == 0 || std::strcmp(entry, ".") == 0) return;
     bool numeric = is_number_entry(entry);
-    if (numeric && !is_well_formed_number(entry)) return;
+    // Number characters that make no number ("-", ".", "1.2.3") erase nothing.
+    if (entry[0] == '\0' || (numeric && !is_well_formed_number(entry))) return;
     remove_apostrophes(entry);
     char message[40];
     std::strcpy(message, numeric ? "Erase cells with value -> " : "Erase cells with text -> '");
