@@ -130,8 +130,9 @@ struct FieldCursor {
     int column = COLUMN_FIELD;
 };
 
-// Moves the cursor for an extended key; false when the key closes the window.
-bool move_field_cursor(FieldCursor& cursor, int scan_code) {
+// Acts on an extended key: moves the cursor, or resets the conditions on Del;
+// false when the key closes the window.
+bool act_on_extended_key(FieldCursor& cursor, int scan_code) {
     bool on_sample = cursor.row == SAMPLE_ROW;
     switch (scan_code) {
     case KEY_UP >> 8:
@@ -175,7 +176,7 @@ void run_key_loop() {
         }
         move_window_cursor(cursor.row, cursor.column);
         recolor_at_cursor(WINDOW_ATTR, FIELD_WIDTH);
-        if (!move_field_cursor(cursor, (key >> 8) & 0xFF)) return;
+        if (!act_on_extended_key(cursor, (key >> 8) & 0xFF)) return;
     }
 }
 
