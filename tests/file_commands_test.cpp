@@ -67,6 +67,17 @@ protected:
         return headless_keys_left() == 0;
     }
     static bool screen_shows(const std::string& text) { return screen_text().find(text) != std::string::npos; }
+    // A screen row as its bytes, one per column.
+    static std::string row_bytes(int row) {
+        std::string bytes;
+        for (int column = 0; column < 80; ++column) bytes += static_cast<char>(screen_char(row, column));
+        return bytes;
+    }
+    // The attribute where text starts on a row, or -1 when the row does not show it.
+    static int attr_of(int row, const std::string& text) {
+        std::size_t column = row_bytes(row).find(text);
+        return column == std::string::npos ? -1 : screen_attr(row, static_cast<int>(column));
+    }
     std::string path(const std::string& name) const { return directory_ + "/" + name; }
     void put_two_rows() {
         put_number(0, 0, 1.0f);
@@ -78,10 +89,16 @@ protected:
     char saved_start_[81];
 };
 
-TEST_F(FileCommands, HeaderShowsDriveAndPath) {
+TEST_F(FileCommands, HeaderShowsDriveAndPathAndClearsTheRowsAroundTheBar) {
+    for (int row = 0; row <= 6; ++row) {
+        move_console_cursor(row, 0);
+        write_console_text("old text on this row");
+    }
     std::strcpy(current_file_path, "/data/X.DBF");
     show_file_header();
-    EXPECT_EQ(screen_row(0).substr(0, 16), "(C) /data/X.DBF ");
+    EXPECT_EQ(screen_row(0), "(C) /data/X.DBF" + std::string(65, ' '));
+    for (int row : {1, 3, 4, 5}) EXPECT_EQ(screen_row(row), std::string(80, ' ')) << row;
+    for (int row : {2, 6}) EXPECT_EQ(screen_row(row).substr(0, 8), "old text") << "row " << row << " is kept";
 }
 
 TEST_F(FileCommands, LoadAfterTheUnsavedChangesWarning) {
@@ -95,7 +112,11 @@ TEST_F(FileCommands, LoadAfterTheUnsavedChangesWarning) {
     worksheet_modified = 1;
     std::strcpy(current_file_path, "/elsewhere/OLD.DBF");
 
-    // Esc at the warning: nothing happens.
+    // The warning sounds the bell; Esc there: nothing happens.
+    EXPECT_FALSE(run(load_worksheet, {}));
+    EXPECT_TRUE(screen_shows("Make sure, file is saved !")) << screen_text();
+    EXPECT_EQ(headless_beep_count(), 1);
+    headless_start();
     EXPECT_TRUE(run(load_worksheet, {KEY_ESC}));
     EXPECT_STREQ(current_file_path, "/elsewhere/OLD.DBF");
     ASSERT_NE(cell_slot(0, 0), nullptr);
@@ -107,8 +128,10 @@ TEST_F(FileCommands, LoadAfterTheUnsavedChangesWarning) {
     EXPECT_FALSE(screen_shows("notes.txt"));
     headless_start();
     EXPECT_FALSE(run(load_worksheet, {KEY_ENTER, KEY_ENTER}));
-    EXPECT_TRUE(screen_shows("File is loaded")) << screen_text();
-    EXPECT_TRUE(screen_shows(" Loading: "));
+    // The window at rows 10-15: the title, the path on its row 1, the status on its row 3.
+    EXPECT_EQ(attr_of(10, " Loading: "), 0x1F) << screen_text();
+    EXPECT_EQ(attr_of(12, directory_), 0x70) << screen_text();  // as much as the row holds
+    EXPECT_EQ(attr_of(14, "File is loaded"), 0x1A);
     EXPECT_EQ(worksheet_modified, 0);
     EXPECT_EQ(std::string(current_file_path), path("data/sample.dbf"));
     char now[4096];
@@ -128,14 +151,71 @@ TEST_F(FileCommands, LoadEndsWithTheHeaderOfTheNewFile) {
     EXPECT_EQ(screen_row(0).substr(0, 4 + path("ONE.DBF").size()), "(C) " + path("ONE.DBF"));
 }
 
+// A table of one N field of width 1 with rows records of "1".
+void write_table(const std::string& file, int rows) {
+    std::string bytes = "\x03\x7C\x01\x01";
+    bytes += {static_cast<char>(rows & 0xFF), static_cast<char>((rows >> 8) & 0xFF), 0, 0};
+    bytes += {65, 0, 2, 0};
+    bytes += std::string(20, '\0');
+    std::string field(32, '\0');
+    field[0] = 'X';
+    field[11] = 'N';
+    field[16] = 1;
+    bytes += field + "\x0D";
+    for (int r = 0; r < rows; ++r) bytes += " 1";
+    bytes += "\x1A";
+    std::ofstream(file, std::ios::binary) << bytes;
+}
+
+int memory_looks = 0;
+unsigned long memory_for_a_few_cells() { return ++memory_looks == 1 ? LOW_MEMORY_LIMIT + 1000 : LOW_MEMORY_LIMIT; }
+
+TEST_F(FileCommands, LoadThatStopsShowsItsStatusAndLeavesTheDefaultName) {
+    write_table(path("BIG.DBF"), MAX_ROWS + 1);
+    EXPECT_FALSE(run(load_worksheet, {KEY_ENTER}));
+    EXPECT_EQ(attr_of(14, "Too many rows"), 0x1A) << screen_text();
+    headless_start();
+    EXPECT_TRUE(run(load_worksheet, {KEY_ENTER, KEY_ENTER}));
+    EXPECT_EQ(cell_slot(0, 0), nullptr);
+    EXPECT_EQ(screen_row(0).substr(0, 4 + path("NONAME.DBF").size()), "(C) " + path("NONAME.DBF"));
+
+    // Memory running low: what was read stays, under the default name.
+    std::remove(path("BIG.DBF").c_str());
+    write_table(path("LONG.DBF"), MAX_ROWS);
+    memory_looks = 0;
+    set_dbf_memory_probe(memory_for_a_few_cells);
+    headless_start();
+    EXPECT_FALSE(run(load_worksheet, {KEY_ENTER}));
+    set_dbf_memory_probe(nullptr);
+    EXPECT_EQ(attr_of(14, "Out of memory !"), 0x1A) << screen_text();
+    ASSERT_NE(cell_slot(0, 0), nullptr);
+    EXPECT_EQ(cell_slot(MAX_ROWS - 1, 0), nullptr);
+    EXPECT_EQ(worksheet_modified, 0);
+    EXPECT_EQ(std::string(current_file_path), path("NONAME.DBF"));
+}
+
 TEST_F(FileCommands, SaveWithYesWritesTheCurrentFile) {
     put_two_rows();
     std::strcpy(current_file_path, path("KEEP.DBF").c_str());
+    EXPECT_FALSE(run(save_worksheet, {}));
+    EXPECT_EQ(attr_of(10, " Save as: (dBASE3-file)"), 0x1F) << screen_text();
+    EXPECT_EQ(attr_of(12, path("KEEP.DBF")), 0x70);
+    EXPECT_EQ(attr_of(14, "[Yes,No]?"), 0x1A);
+    headless_start();
     EXPECT_FALSE(run(save_worksheet, {key_for_char('y')}));
-    EXPECT_TRUE(screen_shows(" Save as: (dBASE3-file)"));
-    EXPECT_TRUE(screen_shows("FILE IS SAVED")) << screen_text();
+    EXPECT_EQ(attr_of(14, "FILE IS SAVED"), 0x1A) << screen_text();
     EXPECT_TRUE(file_exists(path("KEEP.DBF")));
     EXPECT_EQ(worksheet_modified, 0);
+}
+
+TEST_F(FileCommands, SaveThatFailsSaysSoAndKeepsTheChanges) {
+    put_two_rows();
+    std::ofstream(path("plain")) << "a file, not a directory";
+    std::strcpy(current_file_path, path("plain/X.DBF").c_str());
+    EXPECT_FALSE(run(save_worksheet, {key_for_char('Y')}));
+    EXPECT_EQ(attr_of(14, "Cannot open file !"), 0x1A) << screen_text();
+    EXPECT_EQ(worksheet_modified, 1);
+    EXPECT_EQ(std::string(current_file_path), path("plain/X.DBF"));
 }
 
 TEST_F(FileCommands, SaveUnderATypedNameKeepsItsCase) {
@@ -161,6 +241,16 @@ TEST_F(FileCommands, SaveUnderATypedNameKeepsItsCase) {
         EXPECT_EQ(std::string(current_file_path), c.saved);
         EXPECT_EQ(worksheet_modified, 0);
     }
+}
+
+TEST_F(FileCommands, SaveUnderATypedNameShowsTheCompletedNameAndTheStatus) {
+    put_two_rows();
+    EXPECT_FALSE(run(save_worksheet, std::vector<int>{key_for_char('N')} + typed(path("old.txt")) +
+                                         std::vector<int>{KEY_ENTER}));
+    // Row 1 of the window: a blank, then the name with ".DBF" in place of its extension.
+    EXPECT_EQ(row_bytes(12).substr(21, 38), (" " + path("old.DBF") + std::string(38, ' ')).substr(0, 38))
+        << screen_text();
+    EXPECT_NE(screen_row(14).find("FILE IS SAVED"), std::string::npos) << screen_text();
 }
 
 TEST_F(FileCommands, SaveAsksAgainForANameWithoutDirectory) {
