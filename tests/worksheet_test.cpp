@@ -191,8 +191,11 @@ TEST(LnFactorial, AccumulatesFloatRounding) {
     build_ln_factorial();
     EXPECT_EQ(ln_factorial[0], 0.0f);
     EXPECT_EQ(ln_factorial[1], 0.0f);
+    EXPECT_EQ(ln_factorial[2], 0.6931472f);
     EXPECT_NEAR(ln_factorial[5], std::log(120.0), 1e-5);
-    EXPECT_NEAR(ln_factorial[1000], 5912.1294, 5e-4);
+    // The float32 sum with its rounding accumulated, not the float32 of ln(1000!) = 5912.128178.
+    EXPECT_EQ(ln_factorial[1000], 5912.1294f);
+    EXPECT_NE(ln_factorial[1000], static_cast<float>(std::lgamma(1001.0)));
 }
 
 }  // namespace
