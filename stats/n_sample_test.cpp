@@ -87,10 +87,10 @@ MannWhitney compute_mann_whitney(const float* rank_sums, const int16_t* sizes, i
     const int a = result.a;
     const double size_a = sizes[a];
     const double size_b = sizes[1 - a];
-    const float expected = static_cast<float>(size_a * (n + 1) / 2);
-    const float se = static_cast<float>(
-        std::sqrt((cube_minus_self(n) / 12 - ties.tie_sum / 12.0) * size_a * size_b / n / (n - 1)));
-    result.z = static_cast<float>((std::fabs(static_cast<double>(rank_sums[a]) - expected) - 0.5) / se);
+    const double expected = size_a * (n + 1) / 2;
+    const double variance = (cube_minus_self(n) / 12 - ties.tie_sum / 12.0) * size_a * size_b / n / (n - 1);
+    const double se = std::sqrt(variance);
+    result.z = static_cast<float>((std::fabs(rank_sums[a] - expected) - 0.5) / se);
     result.p = static_cast<float>(compute_t_two_tailed_p(result.z, result.df));
     return result;
 }

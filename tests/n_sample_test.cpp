@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <utility>
@@ -170,6 +171,22 @@ TEST(MannWhitneyTest, AgainstReference) {
         EXPECT_NEAR(mw.z, c.z, 1e-5);
         EXPECT_EQ(mw.df, r.n - 2);
     }
+}
+
+// E and its standard error stay in double up to z: stored as float32 the
+// standard error printed this p as 0.1307.  References: z from R
+// qnorm(wilcox.test(c(1, 2, 5, 9), c(3, 4, 6, 7, 8, 10:13), exact=FALSE,
+// correct=TRUE)$p.value / 2, lower.tail=FALSE); p from this system's t tail
+// with 11 degrees of freedom, evaluated in Python doubles.
+TEST(MannWhitneyTest, PrintedProbabilityOfAnUntiedExample) {
+    const Ranked r = rank_groups({{1, 2, 5, 9}, {3, 4, 6, 7, 8, 10, 11, 12, 13}});
+    EXPECT_EQ(r.rank_sums[0], 17.0f);
+    const MannWhitney mw = compute_mann_whitney(r.rank_sums, r.sizes, r.n, r.ties);
+    EXPECT_EQ(mw.a, 0);
+    EXPECT_NEAR(mw.z, 1.620185175, 1e-6);
+    char printed[16];
+    std::snprintf(printed, sizeof printed, "%06.4f", mw.p);
+    EXPECT_STREQ(printed, "0.1308");
 }
 
 TEST(MannWhitneyTest, EqualRankSumsTakeGroupZero) {
