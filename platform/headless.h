@@ -49,9 +49,3 @@ void headless_set_command_result(const std::string& command_line, int result);
 // configured result returned; a printer byte is appended to the capture.
 int headless_record_command(const std::string& command_line);
 void headless_record_printer_byte(unsigned char byte);
-
-// Recording points for the DOS layer under the headless backend: a byte sent
-// to the printer port, and a command line given to run_command, which
-// answers the result set for that line.
-void headless_record_printer_byte(unsigned char byte);
-int headless_record_command(const std::string& command_line);
