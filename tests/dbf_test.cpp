@@ -312,6 +312,46 @@ TEST_F(DbfFiles, LowMemoryKeepsWhatWasReadAndResetsTheName) {
     EXPECT_TRUE(std::string(current_file_path).ends_with("/NONAME.DBF"));
 }
 
+// A file that reads well and whose close then fails.
+ssize_t read_real(void* cookie, char* buffer, size_t size) {
+    return static_cast<ssize_t>(std::fread(buffer, 1, size, static_cast<std::FILE*>(cookie)));
+}
+int seek_real(void* cookie, off64_t* offset, int whence) {
+    std::FILE* file = static_cast<std::FILE*>(cookie);
+    if (std::fseek(file, static_cast<long>(*offset), whence) != 0) return -1;
+    *offset = std::ftell(file);
+    return 0;
+}
+int close_failing(void* cookie) {
+    std::fclose(static_cast<std::FILE*>(cookie));
+    errno = EIO;
+    return -1;
+}
+std::FILE* open_with_failing_close(const char* path, const char* mode) {
+    std::FILE* file = std::fopen(path, mode);
+    if (file == nullptr) return nullptr;
+    cookie_io_functions_t io{};
+    io.read = read_real;
+    io.seek = seek_real;
+    io.close = close_failing;
+    return fopencookie(file, mode, io);
+}
+
+TEST_F(DbfFiles, CloseThatFailsAfterReading) {
+    std::vector<FieldDef> one = {{"X", 'C', 2}};
+    std::string bytes = dbf_bytes(one, {" ab", " cd", " ef"});
+    set_dbf_stream_opener(open_with_failing_close);
+    EXPECT_STREQ(load(bytes), "Cannot close file");
+    EXPECT_EQ(text_at(2, 0), "T:EF") << "as loaded";
+    EXPECT_EQ(std::string(current_file_path), path("IN.DBF"));
+
+    // Loaded only in part: the name goes back to the default all the same.
+    memory_looks = 0;
+    set_dbf_memory_probe(memory_low_at_once);
+    EXPECT_STREQ(load(bytes), "Cannot close file");
+    EXPECT_TRUE(std::string(current_file_path).ends_with("/NONAME.DBF"));
+}
+
 TEST_F(DbfFiles, LineFeedInsideAFieldDoesNotShiftTheRecord) {
     std::vector<FieldDef> three = {{"A", 'C', 4}, {"B", 'C', 2}, {"C", 'N', 3}};
     EXPECT_STREQ(load(dbf_bytes(three, {" a\nbcxy  5"})), "File is loaded");

@@ -336,6 +336,10 @@ std::vector<unsigned char> file_image(const std::vector<FieldPlan>& plans) {
 
 DbfStreamOpener stream_opener = nullptr;
 
+std::FILE* open_stream(const char* path, const char* mode) {
+    return stream_opener != nullptr ? stream_opener(path, mode) : std::fopen(path, mode);
+}
+
 // Writes the whole image; every step is checked, the close included.
 bool write_image(std::FILE* stream, const std::vector<unsigned char>& image) {
     bool written = std::fwrite(image.data(), 1, image.size(), stream) == image.size();
@@ -384,7 +388,7 @@ void dbf_date_to_day_number(const char* text, double* result) {
 }
 
 const char* read_dbf_file() {
-    std::FILE* stream = std::fopen(current_file_path, "rb");
+    std::FILE* stream = open_stream(current_file_path, "rb");
     if (stream == nullptr) return DBF_CANNOT_OPEN;
     static char stream_buffer[STREAM_BUFFER_SIZE];
     std::setvbuf(stream, stream_buffer, _IOFBF, sizeof stream_buffer);
@@ -411,11 +415,12 @@ const char* read_dbf_file() {
     }
     show_wait_box(0);
     std::free(record);
-    if (std::fclose(stream) != 0) return DBF_CANNOT_CLOSE_READ;
-    if (status == nullptr) return DBF_FILE_LOADED;
+    // A file refused or loaded only in part keeps no name, whatever the close
+    // reports: a save must not put part of it in place of the whole.
     if (status == DBF_OUT_OF_MEMORY) worksheet_modified = 0;
-    set_default_file_name();
-    return status;
+    if (status != nullptr) set_default_file_name();
+    if (std::fclose(stream) != 0) return DBF_CANNOT_CLOSE_READ;
+    return status != nullptr ? status : DBF_FILE_LOADED;
 }
 
 const char* write_dbf_file() {
@@ -423,8 +428,7 @@ const char* write_dbf_file() {
     std::vector<unsigned char> image = file_image(plans);
     std::string new_file = std::string(current_file_path) + ".$$$";
     show_wait_box(1);
-    std::FILE* stream = stream_opener != nullptr ? stream_opener(new_file.c_str(), "wb")
-                                                 : std::fopen(new_file.c_str(), "wb");
+    std::FILE* stream = open_stream(new_file.c_str(), "wb");
     const char* status = DBF_FILE_SAVED;
     if (stream == nullptr) {
         status = DBF_CANNOT_OPEN;

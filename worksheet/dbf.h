@@ -36,8 +36,8 @@ void dbf_date_to_day_number(const char* text, double* result);
 // replaced by extension, or extension added when the name has none.
 std::string path_with_extension(const char* path, const char* extension);
 
-// How the writer opens the new file; tests put in a stream that fails.
-// nullptr restores std::fopen.
+// How the reader and the writer open their files; tests put in a stream
+// that fails.  nullptr restores std::fopen.
 using DbfStreamOpener = std::FILE* (*)(const char* path, const char* mode);
 void set_dbf_stream_opener(DbfStreamOpener opener);
 
