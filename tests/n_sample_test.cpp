@@ -121,6 +121,30 @@ TEST(KruskalWallisTest, PairwiseComparisons) {
     EXPECT_FALSE(differ(1, 2));
 }
 
+// Four groups: the critical z is the table's k = 4 entry, 2.638.  Reference:
+// R, as above: pair (1,3) 2.694 and (1,4) 2.449 standard errors apart, so
+// the k = 5 entry (2.807) would miss the first and the k = 3 entry (2.394)
+// would add the second.
+const Groups FOUR_GROUPS = {{2, 5, 18, 33, 21, 8},
+                            {43, 10, 14, 56, 53, 47},
+                            {68, 64, 45, 44, 32, 42},
+                            {39, 66, 28, 15, 54, 71}};
+
+TEST(KruskalWallisTest, PairwiseComparisonsOfFourGroupsUseTheirOwnCriticalZ) {
+    const Ranked r = rank_groups(FOUR_GROUPS);
+    const float expected_sums[4] = {32, 78, 98, 92};  // R: tapply(rank(x), g, sum)
+    for (int g = 0; g < 4; ++g) EXPECT_EQ(r.rank_sums[g], expected_sums[g]);
+    const KruskalWallis kw = compute_kruskal_wallis(r.rank_sums, r.sizes, 4, r.n, r.ties);
+    EXPECT_NEAR(kw.kwt, 8.92, 1e-5);  // R: kruskal.test(x, g)$statistic
+    EXPECT_EQ(kw.df, 3);
+    std::vector<std::pair<int, int>> differing;
+    for (int j = 0; j < 4; ++j)
+        for (int l = j + 1; l < 4; ++l)
+            if (groups_differ(r.rank_sums[j], r.sizes[j], r.rank_sums[l], r.sizes[l], r.n, 4))
+                differing.emplace_back(j, l);
+    EXPECT_EQ(differing, (std::vector<std::pair<int, int>>{{0, 2}}));
+}
+
 TEST(KruskalWallisTest, PairwiseTableIsTheBonferroniNormalQuantile) {
     // R: qnorm(1 - 0.05 / (k * (k - 1))) for k = 3..12, to three decimals.
     const float reference[10] = {2.394f, 2.638f, 2.807f, 2.935f, 3.038f,
@@ -275,6 +299,14 @@ std::vector<std::string> window_lines(const std::array<std::string, SCREEN_ROWS>
     return lines;
 }
 
+// All 19 interior rows of a window waiting at its '>' mark: the given lines,
+// blank rows, and the mark in column 73 of the last row.
+std::vector<std::string> paused_window(std::vector<std::string> lines) {
+    lines.resize(18);
+    lines.push_back(std::string(73, ' ') + ">");
+    return lines;
+}
+
 class NSampleHandler : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -351,13 +383,42 @@ TEST_F(NSampleHandler, KruskalWallisWithPairs) {
         "",
         " (1\xFA" "sample - 3\xFA" "sample) p < 0.05",
     };
-    EXPECT_EQ(window_lines(snapshots[1], 11), expected);
-    EXPECT_EQ(window_line(snapshots[0], 10), "");  // the pairs come after the pause
+    EXPECT_EQ(window_lines(snapshots[1], 19), paused_window(expected));
+    // The pairs come after the pause.
+    EXPECT_EQ(window_lines(snapshots[0], 19),
+              paused_window(std::vector<std::string>(expected.begin(), expected.end() - 2)));
     EXPECT_NE(snapshots[1][4].find(" N-SAMPLE TEST (Mann-Whitney, Kruskal-Wallis) "), std::string::npos);
     EXPECT_EQ(headless_beep_count(), 1);
     EXPECT_EQ(current_sample, 2);
     EXPECT_EQ(sample_size[0], 5);
     EXPECT_EQ(sample_size[1], 6);
+}
+
+TEST_F(NSampleHandler, FourGroupsListOnlyThePairBeyondTheirCriticalZ) {
+    fill_groups(FOUR_GROUPS);
+    choose({0, 1, 2, 3});
+    key(KEY_ENTER);  // the pause before the pairs
+    snapshot();
+    key(KEY_ENTER);
+    key(NO);
+    run();
+    ASSERT_EQ(snapshots.size(), 1u);
+    const std::vector<std::string> expected = {
+        "",
+        " Numeric colum: 1\xFA" "col",
+        "",
+        " 1\xFA" "sample  n=    6  RankSum=     32.0   Median= 13",
+        " 2\xFA" "sample  n=    6  RankSum=     78.0   Median= 45",
+        " 3\xFA" "sample  n=    6  RankSum=     98.0   Median= 44.5",
+        " 4\xFA" "sample  n=    6  RankSum=     92.0   Median= 46.5",
+        "           N=   24  RANKSUM=    300.0",
+        "",
+        " Kruskal-Wallis Test:  KW=  8.920  KWt=  8.920    df=   3     p < 0.03037",
+        "",
+        " (1\xFA" "sample - 3\xFA" "sample) p < 0.05",
+    };
+    EXPECT_EQ(window_lines(snapshots[0], 19), paused_window(expected));
+    EXPECT_EQ(headless_beep_count(), 1);
 }
 
 TEST_F(NSampleHandler, MannWhitneyWithMedianOfDifferences) {
@@ -387,7 +448,7 @@ TEST_F(NSampleHandler, MannWhitneyWithMedianOfDifferences) {
         "   95% limit:    0.5         to         3.4",
         "   99% limit:    -0.2        to         3.9",
     };
-    EXPECT_EQ(window_lines(snapshots[0], 16), expected);
+    EXPECT_EQ(window_lines(snapshots[0], 19), paused_window(expected));
     EXPECT_EQ(headless_beep_count(), 1);
 }
 
