@@ -57,7 +57,9 @@ TEST(ProbabilityTest, TPrintedAsTheCallersPrintIt) {
         float t;
         int df;
         const char* printed;
-    } cases[] = {{3.645f, 3, "0.03691"}, {1.6125f, 4, "0.18142"}, {2.17f, 1, "0.28321"}, {1.72f, 3, "0.18393"}};
+    } cases[] = {{3.645f, 3, "0.03691"}, {1.6125f, 4, "0.18142"}, {2.17f, 1, "0.28321"}, {1.72f, 3, "0.18393"},
+                 // df 3 takes the small-df correction (0.05942 without it), df 4 not.
+                 {3.0f, 3, "0.05863"}, {3.0f, 4, "0.04028"}};
     for (const auto& c : cases) {
         char text[16];
         std::snprintf(text, sizeof text, "%07.5f", static_cast<float>(compute_t_two_tailed_p(c.t, c.df)));
