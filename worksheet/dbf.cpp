@@ -42,17 +42,16 @@ struct Field {
 int clean_field_text(const unsigned char* bytes, int length, char* out) {
     int n = 0;
     for (int i = 0; i < length; ++i) {
-        unsigned char c = static_cast<unsigned char>(to_upper(static_cast<char>(bytes[i])));
-        if (c == 0x86) c = 0x8F;
+        unsigned char c = bytes[i];
+        if (c >= 'a' && c <= 'z') c = static_cast<unsigned char>(c - 'a' + 'A');
+        else if (c == 0x86) c = 0x8F;
         else if (c == 0x91) c = 0x92;
         else if (c == 0x9B) c = 0x9D;
         else if ((c < 0x20 || c > 0x7E) && c != 0x8F && c != 0x92 && c != 0x9D) c = ' ';
-        if (c == ' ' && n > 0 && out[n - 1] == ' ') continue;
+        // A leading run of blanks folds to one blank, which is then dropped.
+        if (c == ' ' && (n == 0 || out[n - 1] == ' ')) continue;
         out[n++] = static_cast<char>(c);
     }
-    int start = n > 0 && out[0] == ' ' ? 1 : 0;
-    std::memmove(out, out + start, static_cast<std::size_t>(n - start));
-    n -= start;
     out[n] = '\0';
     return n;
 }
