@@ -455,7 +455,11 @@ TEST_F(DbfFiles, SaveLoadSaveGivesTheSameBytes) {
         if (r % 3 != 0) put_text(r, 1, r % 2 ? "OSLO" : "BERGEN");
         if (r % 5 == 0) put_number(r, 3, static_cast<float>(r) * 1000.125f);
     }
+    // A column whose numbers need a wider field, under its default name.
+    put_number(0, 4, 12345678901.0f);
+    put_number(7, 4, -0.0001f);
     ASSERT_STREQ(save("A.DBF"), "FILE IS SAVED");
+    ASSERT_GT(static_cast<unsigned char>(read_bytes(path("A.DBF"))[32 * 5 + 16]), 10);
     ASSERT_STREQ(load_file(path("A.DBF")), "File is loaded");
     ASSERT_STREQ(save("B.DBF"), "FILE IS SAVED");
     EXPECT_EQ(read_bytes(path("A.DBF")), read_bytes(path("B.DBF")));
