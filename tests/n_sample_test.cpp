@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/graphics.h"
 #include "platform/headless.h"
 #include "platform/kit.h"
 #include "shell/handlers.h"
@@ -419,6 +420,23 @@ TEST_F(NSampleHandler, FourGroupsListOnlyThePairBeyondTheirCriticalZ) {
     };
     EXPECT_EQ(window_lines(snapshots[0], 19), paused_window(expected));
     EXPECT_EQ(headless_beep_count(), 1);
+}
+
+// Yes at " Show graph ": the dot plot of the test's groups with its p, a
+// key ends it, and the menu bar then reads the queued Esc first.
+TEST_F(NSampleHandler, ChartAfterTheTestHandsTheMenuAnEsc) {
+    fill_groups({{1, 2, 2, 3, 5}, {2, 4, 4, 6, 7, 7}, {5, 8, 9, 9, 10}});
+    choose({0, 1, 2});
+    key(KEY_ENTER);  // the pause before the pairs
+    key(KEY_ENTER);
+    key(key_for_char('Y'));
+    key(key_for_char('x'));  // ends the chart
+    run();
+    ASSERT_FALSE(graphics_texts().empty());
+    EXPECT_EQ(graphics_texts()[0].text, "1\xFA" "col     N=16     p < 0.0087");
+    EXPECT_FALSE(graphics_active());
+    EXPECT_EQ(read_key(), KEY_ESC);
+    EXPECT_EQ(sample_size[2], 5);
 }
 
 TEST_F(NSampleHandler, MannWhitneyWithMedianOfDifferences) {
