@@ -58,7 +58,16 @@ void BM_NSampleTestFullColumn(benchmark::State& state) {
         current_sample = 0;
         current_column = 0;
         headless_keys(keys);
-        run_n_sample_test();
+        try {
+            run_n_sample_test();
+        } catch (const KeyScriptExhausted&) {
+            state.SkipWithError("the test asked for more keys than the script holds");
+            break;
+        }
+        if (headless_keys_left() != 0) {
+            state.SkipWithError("the test asked for fewer keys than the script holds");
+            break;
+        }
     }
     state.counters["values"] = MAX_ROWS;
     clear_worksheet();
