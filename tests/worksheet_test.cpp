@@ -56,6 +56,11 @@ TEST_F(WorksheetModel, ClassifyColumnMixedWarnsUpperCasesAndCountsTexts) {
     for (int r = 0; r < 3; ++r) put_number(r, 1, 1.0f);
     put_text(10, 1, "X");
     put_text(MAX_ROWS - 1, 1, "Y");  // past any extent: every row counts
+    // The warning names the column as it was, before the upper-casing.
+    EXPECT_THROW(classify_column(1), KeyScriptExhausted);
+    EXPECT_NE(screen_text().find("Warning: Character and numerical entry mixed in 'ab1x'"), std::string::npos)
+        << screen_text();
+    headless_start();
     headless_keys({KEY_ENTER});
     EXPECT_EQ(classify_column(1), -2);
     EXPECT_EQ(headless_keys_left(), 0) << "the mixed-entry warning waits for a key";
