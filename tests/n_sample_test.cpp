@@ -278,12 +278,19 @@ TEST(MedianDifferenceTest, OfferedOnlyWithinItsGates) {
 constexpr int SNAPSHOT_KEY = 0x4400;  // F10, bound to copy the screen
 const int NO = key_for_char('N');
 std::vector<std::array<std::string, SCREEN_ROWS>> snapshots;
+std::vector<std::array<std::string, SCREEN_ROWS>> attribute_snapshots;
 
 void take_snapshot() {
     std::array<std::string, SCREEN_ROWS> rows;
-    for (int r = 0; r < SCREEN_ROWS; ++r)
-        for (int c = 0; c < SCREEN_COLS; ++c) rows[r].push_back(static_cast<char>(screen_char(r, c)));
+    std::array<std::string, SCREEN_ROWS> attributes;
+    for (int r = 0; r < SCREEN_ROWS; ++r) {
+        for (int c = 0; c < SCREEN_COLS; ++c) {
+            rows[r].push_back(static_cast<char>(screen_char(r, c)));
+            attributes[r].push_back(static_cast<char>(screen_attr(r, c)));
+        }
+    }
     snapshots.push_back(rows);
+    attribute_snapshots.push_back(attributes);
 }
 
 // Interior row of the test's window (screen rows 5..23, columns 2..77) as
@@ -318,6 +325,7 @@ protected:
         current_column = 0;
         set_hot_key(SNAPSHOT_KEY, take_snapshot, 0);
         snapshots.clear();
+        attribute_snapshots.clear();
         script.clear();
     }
     void TearDown() override { clear_worksheet(); }
@@ -388,7 +396,17 @@ TEST_F(NSampleHandler, KruskalWallisWithPairs) {
     // The pairs come after the pause.
     EXPECT_EQ(window_lines(snapshots[0], 19),
               paused_window(std::vector<std::string>(expected.begin(), expected.end() - 2)));
-    EXPECT_NE(snapshots[1][4].find(" N-SAMPLE TEST (Mann-Whitney, Kruskal-Wallis) "), std::string::npos);
+    // The window: rows 4-24, columns 1-78, a single line in attribute 0, the
+    // text in 0x70 and the centred title in 0x71.
+    const std::string title = " N-SAMPLE TEST (Mann-Whitney, Kruskal-Wallis) ";
+    const size_t title_at = snapshots[1][4].find(title);
+    ASSERT_NE(title_at, std::string::npos);
+    EXPECT_EQ(title_at, 1 + (78 - title.size()) / 2);
+    EXPECT_EQ(attribute_snapshots[1][4].substr(title_at, title.size()), std::string(title.size(), '\x71'));
+    EXPECT_EQ(snapshots[1][4][1], '\xDA');
+    EXPECT_EQ(snapshots[1][24][78], '\xD9');
+    EXPECT_EQ(attribute_snapshots[1][24][78], '\x00');
+    EXPECT_EQ(attribute_snapshots[1][8].substr(2, 76), std::string(76, '\x70'));
     EXPECT_EQ(headless_beep_count(), 1);
     EXPECT_EQ(current_sample, 2);
     EXPECT_EQ(sample_size[0], 5);
