@@ -426,12 +426,11 @@ const char* write_dbf_file() {
     std::vector<FieldPlan> plans = plan_fields();
     std::vector<unsigned char> image = file_image(plans);
     std::string new_file = std::string(current_file_path) + ".$$$";
-    show_wait_box(1);
     std::FILE* stream = open_stream(new_file.c_str(), "wb");
+    if (stream == nullptr) return DBF_CANNOT_OPEN;
+    show_wait_box(1);
     const char* status = DBF_FILE_SAVED;
-    if (stream == nullptr) {
-        status = DBF_CANNOT_OPEN;
-    } else if (!write_image(stream, image)) {
+    if (!write_image(stream, image)) {
         std::remove(new_file.c_str());
         status = DBF_CANNOT_CLOSE_WRITE;
     } else if (!replace_file(current_file_path, new_file)) {
