@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/box_arms.h"
 #include "platform/dos.h"
 #include "platform/kit_internal.h"
 
@@ -14,78 +15,29 @@ namespace {
 std::vector<KitWindow> windows;
 int last_handle = 0;
 
-// ---- box-drawing bytes as arms ----------------------------------------------
-// Every line byte of the code page is a set of arms (up, down, left, right)
-// with one weight for its vertical and one for its horizontal arms (1 single,
-// 2 double).  Lines join by adding arms to the cells they meet.
+// ---- box lines ----------------------------------------------------------------
+// A cell's arms as a set (up, down, left, right) with one weight for its
+// vertical and one for its horizontal arms.  Lines join by adding arms to the
+// cells they meet.
 constexpr int UP = 1, DOWN = 2, LEFT = 4, RIGHT = 8;
 constexpr int VERTICAL = UP | DOWN, HORIZONTAL = LEFT | RIGHT;
 
-struct LineGlyph {
-    unsigned char byte;
-    int arms;
-    int vertical_weight;
-    int horizontal_weight;
-};
-
-constexpr LineGlyph LINE_GLYPHS[] = {
-    {0xB3, VERTICAL, 1, 0},
-    {0xB4, VERTICAL | LEFT, 1, 1},
-    {0xB5, VERTICAL | LEFT, 1, 2},
-    {0xB6, VERTICAL | LEFT, 2, 1},
-    {0xB7, DOWN | LEFT, 2, 1},
-    {0xB8, DOWN | LEFT, 1, 2},
-    {0xB9, VERTICAL | LEFT, 2, 2},
-    {0xBA, VERTICAL, 2, 0},
-    {0xBB, DOWN | LEFT, 2, 2},
-    {0xBC, UP | LEFT, 2, 2},
-    {0xBD, UP | LEFT, 2, 1},
-    {0xBE, UP | LEFT, 1, 2},
-    {0xBF, DOWN | LEFT, 1, 1},
-    {0xC0, UP | RIGHT, 1, 1},
-    {0xC1, UP | HORIZONTAL, 1, 1},
-    {0xC2, DOWN | HORIZONTAL, 1, 1},
-    {0xC3, VERTICAL | RIGHT, 1, 1},
-    {0xC4, HORIZONTAL, 0, 1},
-    {0xC5, VERTICAL | HORIZONTAL, 1, 1},
-    {0xC6, VERTICAL | RIGHT, 1, 2},
-    {0xC7, VERTICAL | RIGHT, 2, 1},
-    {0xC8, UP | RIGHT, 2, 2},
-    {0xC9, DOWN | RIGHT, 2, 2},
-    {0xCA, UP | HORIZONTAL, 2, 2},
-    {0xCB, DOWN | HORIZONTAL, 2, 2},
-    {0xCC, VERTICAL | RIGHT, 2, 2},
-    {0xCD, HORIZONTAL, 0, 2},
-    {0xCE, VERTICAL | HORIZONTAL, 2, 2},
-    {0xCF, UP | HORIZONTAL, 1, 2},
-    {0xD0, UP | HORIZONTAL, 2, 1},
-    {0xD1, DOWN | HORIZONTAL, 1, 2},
-    {0xD2, DOWN | HORIZONTAL, 2, 1},
-    {0xD3, UP | RIGHT, 2, 1},
-    {0xD4, UP | RIGHT, 1, 2},
-    {0xD5, DOWN | RIGHT, 1, 2},
-    {0xD6, DOWN | RIGHT, 2, 1},
-    {0xD7, VERTICAL | HORIZONTAL, 2, 1},
-    {0xD8, VERTICAL | HORIZONTAL, 1, 2},
-    {0xD9, UP | LEFT, 1, 1},
-    {0xDA, DOWN | RIGHT, 1, 1},
-};
-
-const LineGlyph* glyph_of(unsigned char byte) {
-    for (const LineGlyph& glyph : LINE_GLYPHS)
-        if (glyph.byte == byte) return &glyph;
-    return nullptr;
+int arm_set(const BoxArms& glyph) {
+    return (glyph.up ? UP : 0) | (glyph.down ? DOWN : 0) | (glyph.left ? LEFT : 0) |
+           (glyph.right ? RIGHT : 0);
 }
+int vertical_weight(const BoxArms& glyph) { return std::max(glyph.up, glyph.down); }
+int horizontal_weight(const BoxArms& glyph) { return std::max(glyph.left, glyph.right); }
 
-unsigned char byte_of(int arms, int vertical_weight, int horizontal_weight) {
+unsigned char byte_of(int arms, int vertical, int horizontal) {
     // A lone arm is drawn as the whole line through the cell.
     if (arms == UP || arms == DOWN) arms = VERTICAL;
     if (arms == LEFT || arms == RIGHT) arms = HORIZONTAL;
-    for (const LineGlyph& glyph : LINE_GLYPHS) {
-        if (glyph.arms != arms) continue;
-        if ((arms & VERTICAL) && glyph.vertical_weight != vertical_weight) continue;
-        if ((arms & HORIZONTAL) && glyph.horizontal_weight != horizontal_weight) continue;
-        return glyph.byte;
+    for (const BoxArms& glyph : BOX_ARMS) {
+        if (arm_set(glyph) != arms) continue;
+        if ((arms & VERTICAL) && vertical_weight(glyph) != vertical) continue;
+        if ((arms & HORIZONTAL) && horizontal_weight(glyph) != horizontal) continue;
+        return glyph.code;
     }
     return 0xC5;
 }
@@ -93,23 +45,23 @@ unsigned char byte_of(int arms, int vertical_weight, int horizontal_weight) {
 // Adds arms of one weight to a screen cell, keeping the arms it has.
 void add_arms(int row, int column, int arms, int weight, int attr) {
     ScreenCell& cell = kit_screen().cells[row][column];
-    int old_arms = 0, vertical_weight = 0, horizontal_weight = 0;
-    if (const LineGlyph* old = glyph_of(cell.ch)) {
-        old_arms = old->arms;
-        vertical_weight = old->vertical_weight;
-        horizontal_weight = old->horizontal_weight;
+    int old_arms = 0, vertical = 0, horizontal = 0;
+    if (const BoxArms* old = box_arms_of(cell.ch)) {
+        old_arms = arm_set(*old);
+        vertical = vertical_weight(*old);
+        horizontal = horizontal_weight(*old);
     }
-    if (arms & VERTICAL) vertical_weight = weight;
-    if (arms & HORIZONTAL) horizontal_weight = weight;
-    if (vertical_weight == 0) vertical_weight = weight;
-    if (horizontal_weight == 0) horizontal_weight = weight;
-    kit_put_cell(row, column, byte_of(old_arms | arms, vertical_weight, horizontal_weight),
+    if (arms & VERTICAL) vertical = weight;
+    if (arms & HORIZONTAL) horizontal = weight;
+    if (vertical == 0) vertical = weight;
+    if (horizontal == 0) horizontal = weight;
+    kit_put_cell(row, column, byte_of(old_arms | arms, vertical, horizontal),
                  static_cast<unsigned char>(attr));
 }
 
 bool is_line_cell(const KitWindow& window, int row, int column) {
     return window.frame.contains(row, column) &&
-           glyph_of(kit_screen().cells[row][column].ch) != nullptr;
+           box_arms_of(kit_screen().cells[row][column].ch) != nullptr;
 }
 
 int horizontal_weight_of(int box_type) { return box_type == BOX_DOUBLE || box_type == 3 ? 2 : 1; }
