@@ -538,19 +538,32 @@ TEST_F(RandomKeys, FixtureKeysLoadTheFileAndDefineTwoSamples) {
     EXPECT_EQ(windows, 1);
 }
 
-// The third kind of script starts the random keys at the dot plot.
+bool framebuffer_blank() {
+    for (int y = 0; y <= get_max_y(); ++y)
+        for (int x = 0; x <= get_max_x(); ++x)
+            if (read_pixel(x, y) != 0) return false;
+    return true;
+}
+
+// The third kind of script starts the random keys at the dot plot: here a
+// key ends it (the script runs out at the bar, where no command holds
+// memory) and the plot stays in the framebuffer.
 TEST_F(RandomKeys, ChartScriptsStartAtTheDrawnPlot) {
     const std::string before = fs::current_path();
     ASSERT_EQ(chdir(scratch_.path().c_str()), 0);
     std::vector<int> keys = script_for_seed(2);
     keys.resize(keys.size() - KEYS_PER_SCRIPT - ESC_TAIL);
+    keys.push_back(key('x'));
+    const unsigned long generation = graphics_generation();
     const int status = run_program(keys);
-    const bool drawn = graphics_active();
-    leave_graphics();
+    const int windows = window_count();
     drop_worksheet();
     ASSERT_EQ(chdir(before.c_str()), 0);
     EXPECT_EQ(status, STILL_RUNNING);
-    EXPECT_TRUE(drawn);
+    EXPECT_EQ(windows, 1);
+    EXPECT_GT(graphics_generation(), generation);
+    EXPECT_FALSE(graphics_active());
+    EXPECT_FALSE(framebuffer_blank());
 }
 
 // The check can fail: a script that stops in the file picker is caught, and
