@@ -21,21 +21,12 @@
 #include "worksheet/dbf.h"
 #include "worksheet/samples.h"
 #include "worksheet/worksheet.h"
+#include "tests/screen_capture.h"
 
 namespace {
 
-constexpr int SNAPSHOT_KEY = 0x4400;  // F10, bound to copy the screen
-std::vector<std::array<std::string, 25>> snapshots;
-
-void take_snapshot() {
-    std::array<std::string, 25> rows;
-    for (int r = 0; r < 25; ++r)
-        for (int c = 0; c < 80; ++c) rows[r].push_back(static_cast<char>(screen_char(r, c)));
-    snapshots.push_back(rows);
-}
-
 bool snapshot_shows(size_t index, int row, const std::string& text) {
-    return index < snapshots.size() && snapshots[index][row].find(text) != std::string::npos;
+    return index < snapshots.size() && snapshots[index].chars[row].find(text) != std::string::npos;
 }
 
 Cell* put_number(int row, int column, float value) {
@@ -661,7 +652,7 @@ TEST_F(EraseCells, EntriesAndWhatTheyErase) {
         ASSERT_EQ(snapshots.size(), 1u);
         EXPECT_TRUE(snapshot_shows(0, 4, " ERASE CELLS OF MISSING VALUES "));
         EXPECT_TRUE(snapshot_shows(0, 10, "Content of cells to erase:"));
-        EXPECT_TRUE(snapshot_shows(0, 19, test.question)) << snapshots[0][19];
+        EXPECT_TRUE(snapshot_shows(0, 19, test.question)) << snapshots[0].chars[19];
         clear_worksheet();
     }
 }

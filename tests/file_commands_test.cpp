@@ -17,6 +17,7 @@
 #include "shell/startup.h"
 #include "tests/worksheet_fixture.h"
 #include "worksheet/dbf.h"
+#include "tests/screen_capture.h"
 
 namespace {
 
@@ -55,18 +56,6 @@ protected:
         std::strcpy(start_directory, saved_start_);
         std::system(("rm -rf '" + directory_ + "'").c_str());
     }
-    // Runs a handler with a key script; false when it was still waiting
-    // for a key at the end (the screen then shows where).
-    static bool run(void (*handler)(), const std::vector<int>& keys) {
-        headless_keys(keys);
-        try {
-            handler();
-        } catch (const KeyScriptExhausted&) {
-            return false;
-        }
-        return headless_keys_left() == 0;
-    }
-    static bool screen_shows(const std::string& text) { return screen_text().find(text) != std::string::npos; }
     // A screen row as its bytes, one per column.
     static std::string row_bytes(int row) {
         std::string bytes;
@@ -113,21 +102,21 @@ TEST_F(FileCommands, LoadAfterTheUnsavedChangesWarning) {
     std::strcpy(current_file_path, "/elsewhere/OLD.DBF");
 
     // The warning sounds the bell; Esc there: nothing happens.
-    EXPECT_FALSE(run(load_worksheet, {}));
+    EXPECT_FALSE(run_handler(load_worksheet, {}));
     EXPECT_TRUE(screen_shows("Make sure, file is saved !")) << screen_text();
     EXPECT_EQ(headless_beep_count(), 1);
     headless_start();
-    EXPECT_TRUE(run(load_worksheet, {KEY_ESC}));
+    EXPECT_TRUE(run_handler(load_worksheet, {KEY_ESC}));
     EXPECT_STREQ(current_file_path, "/elsewhere/OLD.DBF");
     ASSERT_NE(cell_slot(0, 0), nullptr);
 
     // Enter goes on; the picker lists the lower-case .dbf; its status stays until a key.
     ASSERT_EQ(chdir(path("data").c_str()), 0);
-    EXPECT_FALSE(run(load_worksheet, {KEY_ENTER}));
+    EXPECT_FALSE(run_handler(load_worksheet, {KEY_ENTER}));
     EXPECT_TRUE(screen_shows("sample.dbf")) << screen_text();
     EXPECT_FALSE(screen_shows("notes.txt"));
     headless_start();
-    EXPECT_FALSE(run(load_worksheet, {KEY_ENTER, KEY_ENTER}));
+    EXPECT_FALSE(run_handler(load_worksheet, {KEY_ENTER, KEY_ENTER}));
     // The window at rows 10-15: the title, the path on its row 1, the status on its row 3.
     EXPECT_EQ(attr_of(10, " Loading: "), 0x1F) << screen_text();
     EXPECT_EQ(attr_of(12, directory_), 0x70) << screen_text();  // as much as the row holds
@@ -147,7 +136,7 @@ TEST_F(FileCommands, LoadEndsWithTheHeaderOfTheNewFile) {
     update_extent();
     ASSERT_STREQ(write_dbf_file(), "FILE IS SAVED");
     clear_worksheet();
-    EXPECT_TRUE(run(load_worksheet, {KEY_ENTER, KEY_ENTER}));
+    EXPECT_TRUE(run_handler(load_worksheet, {KEY_ENTER, KEY_ENTER}));
     EXPECT_EQ(screen_row(0).substr(0, 4 + path("ONE.DBF").size()), "(C) " + path("ONE.DBF"));
 }
 
@@ -172,10 +161,10 @@ unsigned long memory_for_a_few_cells() { return ++memory_looks == 1 ? LOW_MEMORY
 
 TEST_F(FileCommands, LoadThatStopsShowsItsStatusAndLeavesTheDefaultName) {
     write_table(path("BIG.DBF"), MAX_ROWS + 1);
-    EXPECT_FALSE(run(load_worksheet, {KEY_ENTER}));
+    EXPECT_FALSE(run_handler(load_worksheet, {KEY_ENTER}));
     EXPECT_EQ(attr_of(14, "Too many rows"), 0x1A) << screen_text();
     headless_start();
-    EXPECT_TRUE(run(load_worksheet, {KEY_ENTER, KEY_ENTER}));
+    EXPECT_TRUE(run_handler(load_worksheet, {KEY_ENTER, KEY_ENTER}));
     EXPECT_EQ(cell_slot(0, 0), nullptr);
     EXPECT_EQ(screen_row(0).substr(0, 4 + path("NONAME.DBF").size()), "(C) " + path("NONAME.DBF"));
 
@@ -185,7 +174,7 @@ TEST_F(FileCommands, LoadThatStopsShowsItsStatusAndLeavesTheDefaultName) {
     memory_looks = 0;
     set_dbf_memory_probe(memory_for_a_few_cells);
     headless_start();
-    EXPECT_FALSE(run(load_worksheet, {KEY_ENTER}));
+    EXPECT_FALSE(run_handler(load_worksheet, {KEY_ENTER}));
     set_dbf_memory_probe(nullptr);
     EXPECT_EQ(attr_of(14, "Out of memory !"), 0x1A) << screen_text();
     ASSERT_NE(cell_slot(0, 0), nullptr);
@@ -197,12 +186,12 @@ TEST_F(FileCommands, LoadThatStopsShowsItsStatusAndLeavesTheDefaultName) {
 TEST_F(FileCommands, SaveWithYesWritesTheCurrentFile) {
     put_two_rows();
     std::strcpy(current_file_path, path("KEEP.DBF").c_str());
-    EXPECT_FALSE(run(save_worksheet, {}));
+    EXPECT_FALSE(run_handler(save_worksheet, {}));
     EXPECT_EQ(attr_of(10, " Save as: (dBASE3-file)"), 0x1F) << screen_text();
     EXPECT_EQ(attr_of(12, path("KEEP.DBF")), 0x70);
     EXPECT_EQ(attr_of(14, "[Yes,No]?"), 0x1A);
     headless_start();
-    EXPECT_FALSE(run(save_worksheet, {key_for_char('y')}));
+    EXPECT_FALSE(run_handler(save_worksheet, {key_for_char('y')}));
     EXPECT_EQ(attr_of(14, "FILE IS SAVED"), 0x1A) << screen_text();
     EXPECT_TRUE(file_exists(path("KEEP.DBF")));
     EXPECT_EQ(worksheet_modified, 0);
@@ -212,7 +201,7 @@ TEST_F(FileCommands, SaveThatFailsSaysSoAndKeepsTheChanges) {
     put_two_rows();
     std::ofstream(path("plain")) << "a file, not a directory";
     std::strcpy(current_file_path, path("plain/X.DBF").c_str());
-    EXPECT_FALSE(run(save_worksheet, {key_for_char('Y')}));
+    EXPECT_FALSE(run_handler(save_worksheet, {key_for_char('Y')}));
     EXPECT_EQ(attr_of(14, "Cannot open file !"), 0x1A) << screen_text();
     EXPECT_EQ(worksheet_modified, 1);
     EXPECT_EQ(std::string(current_file_path), path("plain/X.DBF"));
@@ -234,7 +223,7 @@ TEST_F(FileCommands, SaveUnderATypedNameKeepsItsCase) {
     for (const Case& c : cases) {
         headless_start();
         worksheet_modified = 1;
-        EXPECT_TRUE(run(save_worksheet, std::vector<int>{key_for_char('n')} + typed(c.typed) +
+        EXPECT_TRUE(run_handler(save_worksheet, std::vector<int>{key_for_char('n')} + typed(c.typed) +
                                             std::vector<int>{KEY_ENTER, KEY_ENTER}))
             << c.typed;
         EXPECT_TRUE(file_exists(c.saved)) << c.saved;
@@ -245,7 +234,7 @@ TEST_F(FileCommands, SaveUnderATypedNameKeepsItsCase) {
 
 TEST_F(FileCommands, SaveUnderATypedNameShowsTheCompletedNameAndTheStatus) {
     put_two_rows();
-    EXPECT_FALSE(run(save_worksheet, std::vector<int>{key_for_char('N')} + typed(path("old.txt")) +
+    EXPECT_FALSE(run_handler(save_worksheet, std::vector<int>{key_for_char('N')} + typed(path("old.txt")) +
                                          std::vector<int>{KEY_ENTER}));
     // Row 1 of the window: a blank, then the name with ".DBF" in place of its extension.
     EXPECT_EQ(row_bytes(12).substr(21, 38), (" " + path("old.DBF") + std::string(38, ' ')).substr(0, 38))
@@ -257,7 +246,7 @@ TEST_F(FileCommands, SaveAsksAgainForANameWithoutDirectory) {
     put_two_rows();
     std::string before = current_file_path;
     // A bare name is asked for again; Enter on the empty field closes.
-    EXPECT_TRUE(run(save_worksheet, std::vector<int>{key_for_char('N')} + typed("NAME") +
+    EXPECT_TRUE(run_handler(save_worksheet, std::vector<int>{key_for_char('N')} + typed("NAME") +
                                         std::vector<int>{KEY_ENTER, KEY_ENTER}));
     EXPECT_FALSE(file_exists(path("NAME.DBF")));
     EXPECT_EQ(std::string(current_file_path), before);
@@ -267,7 +256,7 @@ TEST_F(FileCommands, SaveAsksAgainForANameWithoutDirectory) {
 TEST_F(FileCommands, SaveIntoAMissingDirectory) {
     put_two_rows();
     std::string before = current_file_path;
-    EXPECT_FALSE(run(save_worksheet, std::vector<int>{key_for_char('N')} + typed(path("nothere/X")) +
+    EXPECT_FALSE(run_handler(save_worksheet, std::vector<int>{key_for_char('N')} + typed(path("nothere/X")) +
                                          std::vector<int>{KEY_ENTER}));
     EXPECT_TRUE(screen_shows("Directory does not exist !")) << screen_text();
     EXPECT_EQ(std::string(current_file_path), before);
@@ -275,45 +264,45 @@ TEST_F(FileCommands, SaveIntoAMissingDirectory) {
 }
 
 TEST_F(FileCommands, SaveOfAnEmptyWorksheetDoesNothingButTheFirstCellIsSaved) {
-    EXPECT_TRUE(run(save_worksheet, {}));
+    EXPECT_TRUE(run_handler(save_worksheet, {}));
     EXPECT_EQ(window_count(), 0);
     put_number(0, 0, 7.0f);
     std::strcpy(current_file_path, path("FIRST.DBF").c_str());
-    EXPECT_TRUE(run(save_worksheet, {key_for_char('Y'), KEY_ENTER}));
+    EXPECT_TRUE(run_handler(save_worksheet, {key_for_char('Y'), KEY_ENTER}));
     EXPECT_TRUE(file_exists(path("FIRST.DBF")));
 }
 
 TEST_F(FileCommands, SaveEscClosesWithoutSaving) {
     put_two_rows();
     std::strcpy(current_file_path, path("ESC.DBF").c_str());
-    EXPECT_TRUE(run(save_worksheet, {KEY_ESC}));
+    EXPECT_TRUE(run_handler(save_worksheet, {KEY_ESC}));
     EXPECT_FALSE(file_exists(path("ESC.DBF")));
     EXPECT_EQ(window_count(), 0);
 }
 
 TEST_F(FileCommands, DriveThatCannotBeMadeCurrentLeavesTheDrive) {
-    EXPECT_FALSE(run(select_drive, {}));
+    EXPECT_FALSE(run_handler(select_drive, {}));
     EXPECT_TRUE(screen_shows("A:"));
     EXPECT_TRUE(screen_shows("C:"));
     headless_start();
-    EXPECT_TRUE(run(select_drive, {KEY_HOME, KEY_ENTER}));
+    EXPECT_TRUE(run_handler(select_drive, {KEY_HOME, KEY_ENTER}));
     EXPECT_EQ(current_drive, HOST_DRIVE);
     EXPECT_EQ(screen_row(0).substr(0, 3), "(C)");
-    EXPECT_TRUE(run(select_drive, {KEY_ESC}));
+    EXPECT_TRUE(run_handler(select_drive, {KEY_ESC}));
     EXPECT_EQ(current_drive, HOST_DRIVE);
 }
 
 TEST_F(FileCommands, NewAsksEraseAllAndThenAboutUnsavedChanges) {
     put_two_rows();
     std::strcpy(current_file_path, path("WORK.DBF").c_str());
-    EXPECT_FALSE(run(new_worksheet, {}));
+    EXPECT_FALSE(run_handler(new_worksheet, {}));
     EXPECT_TRUE(screen_shows(" Erase all "));
     headless_start();
-    EXPECT_TRUE(run(new_worksheet, {KEY_ENTER}));  // default No
+    EXPECT_TRUE(run_handler(new_worksheet, {KEY_ENTER}));  // default No
     EXPECT_NE(cell_slot(0, 0), nullptr);
-    EXPECT_TRUE(run(new_worksheet, {key_for_char('Y'), KEY_ESC}));  // unsaved changes kept
+    EXPECT_TRUE(run_handler(new_worksheet, {key_for_char('Y'), KEY_ESC}));  // unsaved changes kept
     EXPECT_NE(cell_slot(0, 0), nullptr);
-    EXPECT_TRUE(run(new_worksheet, {key_for_char('Y'), KEY_ENTER}));
+    EXPECT_TRUE(run_handler(new_worksheet, {key_for_char('Y'), KEY_ENTER}));
     EXPECT_EQ(cell_slot(0, 0), nullptr);
     EXPECT_EQ(worksheet_modified, 0);
     EXPECT_EQ(std::string(current_file_path), path("NONAME.DBF"));

@@ -18,6 +18,7 @@
 #include "tests/worksheet_fixture.h"
 #include "worksheet/samples.h"
 #include "worksheet/worksheet.h"
+#include "tests/screen_capture.h"
 
 namespace {
 
@@ -275,23 +276,7 @@ TEST(MedianDifferenceTest, OfferedOnlyWithinItsGates) {
 
 // ---- the handler on the headless screen ----------------------------------------
 
-constexpr int SNAPSHOT_KEY = 0x4400;  // F10, bound to copy the screen
 const int NO = key_for_char('N');
-std::vector<std::array<std::string, SCREEN_ROWS>> snapshots;
-std::vector<std::array<std::string, SCREEN_ROWS>> attribute_snapshots;
-
-void take_snapshot() {
-    std::array<std::string, SCREEN_ROWS> rows;
-    std::array<std::string, SCREEN_ROWS> attributes;
-    for (int r = 0; r < SCREEN_ROWS; ++r) {
-        for (int c = 0; c < SCREEN_COLS; ++c) {
-            rows[r].push_back(static_cast<char>(screen_char(r, c)));
-            attributes[r].push_back(static_cast<char>(screen_attr(r, c)));
-        }
-    }
-    snapshots.push_back(rows);
-    attribute_snapshots.push_back(attributes);
-}
 
 // Interior row of the test's window (screen rows 5..23, columns 2..77) as
 // code-page bytes, trailing blanks dropped.
@@ -325,7 +310,6 @@ protected:
         current_column = 0;
         set_hot_key(SNAPSHOT_KEY, take_snapshot, 0);
         snapshots.clear();
-        attribute_snapshots.clear();
         script.clear();
     }
     void TearDown() override { clear_worksheet(); }
@@ -378,7 +362,7 @@ TEST_F(NSampleHandler, KruskalWallisWithPairs) {
     key(NO);  // " Show graph "
     run();
     ASSERT_EQ(snapshots.size(), 3u);
-    EXPECT_NE(snapshots[2][19].find(" Show graph "), std::string::npos);
+    EXPECT_NE(snapshots[2].chars[19].find(" Show graph "), std::string::npos);
     const std::vector<std::string> expected = {
         "",
         " Numeric colum: 1\xFA" "col",
@@ -392,21 +376,21 @@ TEST_F(NSampleHandler, KruskalWallisWithPairs) {
         "",
         " (1\xFA" "sample - 3\xFA" "sample) p < 0.05",
     };
-    EXPECT_EQ(window_lines(snapshots[1], 19), paused_window(expected));
+    EXPECT_EQ(window_lines(snapshots[1].chars, 19), paused_window(expected));
     // The pairs come after the pause.
-    EXPECT_EQ(window_lines(snapshots[0], 19),
+    EXPECT_EQ(window_lines(snapshots[0].chars, 19),
               paused_window(std::vector<std::string>(expected.begin(), expected.end() - 2)));
     // The window: rows 4-24, columns 1-78, a single line in attribute 0, the
     // text in 0x70 and the centred title in 0x71.
     const std::string title = " N-SAMPLE TEST (Mann-Whitney, Kruskal-Wallis) ";
-    const size_t title_at = snapshots[1][4].find(title);
+    const size_t title_at = snapshots[1].chars[4].find(title);
     ASSERT_NE(title_at, std::string::npos);
     EXPECT_EQ(title_at, 1 + (78 - title.size()) / 2);
-    EXPECT_EQ(attribute_snapshots[1][4].substr(title_at, title.size()), std::string(title.size(), '\x71'));
-    EXPECT_EQ(snapshots[1][4][1], '\xDA');
-    EXPECT_EQ(snapshots[1][24][78], '\xD9');
-    EXPECT_EQ(attribute_snapshots[1][24][78], '\x00');
-    EXPECT_EQ(attribute_snapshots[1][8].substr(2, 76), std::string(76, '\x70'));
+    EXPECT_EQ(snapshots[1].attrs[4].substr(title_at, title.size()), std::string(title.size(), '\x71'));
+    EXPECT_EQ(snapshots[1].chars[4][1], '\xDA');
+    EXPECT_EQ(snapshots[1].chars[24][78], '\xD9');
+    EXPECT_EQ(snapshots[1].attrs[24][78], '\x00');
+    EXPECT_EQ(snapshots[1].attrs[8].substr(2, 76), std::string(76, '\x70'));
     EXPECT_EQ(headless_beep_count(), 1);
     EXPECT_EQ(current_sample, 2);
     EXPECT_EQ(sample_size[0], 5);
@@ -436,7 +420,7 @@ TEST_F(NSampleHandler, FourGroupsListOnlyThePairBeyondTheirCriticalZ) {
         "",
         " (1\xFA" "sample - 3\xFA" "sample) p < 0.05",
     };
-    EXPECT_EQ(window_lines(snapshots[0], 19), paused_window(expected));
+    EXPECT_EQ(window_lines(snapshots[0].chars, 19), paused_window(expected));
     EXPECT_EQ(headless_beep_count(), 1);
 }
 
@@ -484,7 +468,7 @@ TEST_F(NSampleHandler, MannWhitneyWithMedianOfDifferences) {
         "   95% limit:    0.5         to         3.4",
         "   99% limit:    -0.2        to         3.9",
     };
-    EXPECT_EQ(window_lines(snapshots[0], 19), paused_window(expected));
+    EXPECT_EQ(window_lines(snapshots[0].chars, 19), paused_window(expected));
     EXPECT_EQ(headless_beep_count(), 1);
 }
 
@@ -497,7 +481,7 @@ TEST_F(NSampleHandler, MedianOfDifferencesDeclined) {
     key(NO);
     run();
     ASSERT_EQ(snapshots.size(), 1u);
-    EXPECT_EQ(window_line(snapshots[0], 9), "");
+    EXPECT_EQ(window_line(snapshots[0].chars, 9), "");
 }
 
 TEST_F(NSampleHandler, SampleNotDefinedEndsTheList) {
@@ -512,7 +496,7 @@ TEST_F(NSampleHandler, SampleNotDefinedEndsTheList) {
     key(NO);  // one group still gets its chart
     run();
     ASSERT_EQ(snapshots.size(), 2u);
-    EXPECT_NE(snapshots[0][13].find("Sample not defined!"), std::string::npos);
+    EXPECT_NE(snapshots[0].chars[13].find("Sample not defined!"), std::string::npos);
     const std::vector<std::string> expected = {
         "",
         " Numeric colum: 1\xFA" "col",
@@ -521,7 +505,7 @@ TEST_F(NSampleHandler, SampleNotDefinedEndsTheList) {
         "           N=    5  RANKSUM=     15.0",
         "",
     };
-    EXPECT_EQ(window_lines(snapshots[1], 6), expected);
+    EXPECT_EQ(window_lines(snapshots[1].chars, 6), expected);
     EXPECT_EQ(headless_beep_count(), 0);
     EXPECT_EQ(sample_size[3], 0);
 }
@@ -536,7 +520,7 @@ TEST_F(NSampleHandler, RowSharedByTwoSamplesEndsTheTest) {
     key(KEY_ENTER);  // no chart follows
     run();
     ASSERT_EQ(snapshots.size(), 1u);
-    EXPECT_EQ(window_line(snapshots[0], 6),
+    EXPECT_EQ(window_line(snapshots[0].chars, 6),
               " Error: (2\xFA" "sample has values in common with 1\xFA" "sample in row 3)");
     EXPECT_EQ(headless_beep_count(), 1);
 }
@@ -552,8 +536,8 @@ TEST_F(NSampleHandler, SameSampleTwiceEndsTheListLikeEsc) {
     key(NO);
     run();
     ASSERT_EQ(snapshots.size(), 1u);
-    EXPECT_EQ(window_line(snapshots[0], 5), "           N=    6  RANKSUM=     21.0");
-    EXPECT_EQ(window_line(snapshots[0], 7).substr(0, 30), " Mann-Whitney two-tailed test:");
+    EXPECT_EQ(window_line(snapshots[0].chars, 5), "           N=    6  RANKSUM=     21.0");
+    EXPECT_EQ(window_line(snapshots[0].chars, 7).substr(0, 30), " Mann-Whitney two-tailed test:");
 }
 
 TEST_F(NSampleHandler, TextColumnIsRefusedAndEscEnds) {
@@ -567,7 +551,7 @@ TEST_F(NSampleHandler, TextColumnIsRefusedAndEscEnds) {
     key(KEY_ENTER);
     run();
     ASSERT_EQ(snapshots.size(), 1u);
-    EXPECT_EQ(window_line(snapshots[0], 3), "");
+    EXPECT_EQ(window_line(snapshots[0].chars, 3), "");
 }
 
 // Two values, or every value tied: the lines stay finite and the p is 1.
@@ -596,7 +580,7 @@ TEST_F(NSampleHandler, DegenerateDataShowNoNanOrInfinity) {
         if (c.chart) key(NO);
         run();
         ASSERT_EQ(snapshots.size(), 1u);
-        EXPECT_EQ(window_line(snapshots[0], c.row), c.line);
+        EXPECT_EQ(window_line(snapshots[0].chars, c.row), c.line);
         EXPECT_EQ(headless_beep_count(), 0);
         TearDown();
     }

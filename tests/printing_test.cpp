@@ -15,6 +15,7 @@
 #include "tests/program_session.h"
 #include "tests/worksheet_fixture.h"
 #include "worksheet/samples.h"
+#include "tests/screen_capture.h"
 
 namespace {
 
@@ -43,20 +44,6 @@ protected:
         }
         sample_size[0] = static_cast<int16_t>(count);
     }
-    // Runs a handler with a key script; false when it was still waiting
-    // for a key at the end (the screen then shows where).
-    static bool run(void (*handler)(), const std::vector<int>& keys) {
-        headless_keys(keys);
-        try {
-            handler();
-        } catch (const KeyScriptExhausted&) {
-            return false;
-        }
-        return headless_keys_left() == 0;
-    }
-    static bool screen_shows(const std::string& text) {
-        return screen_text().find(text) != std::string::npos;
-    }
     // The note, the second key, sample 0, the column keys, Yes, the pause.
     static std::vector<int> listing_keys(const std::vector<int>& column_keys) {
         std::vector<int> keys = {KEY_ENTER, KEY_ENTER, KEY_ENTER};
@@ -79,7 +66,7 @@ TEST_F(Printing, ListingOfNumbersTextsAndEmptyCells) {
     current_column = 0;
 
     // Column 0, then column 1 (one Down from the last chosen), then Esc.
-    ASSERT_TRUE(run(print_sample_listing, listing_keys({KEY_ENTER, KEY_DOWN, KEY_ENTER, KEY_ESC})));
+    ASSERT_TRUE(run_handler(print_sample_listing, listing_keys({KEY_ENTER, KEY_DOWN, KEY_ENTER, KEY_ESC})));
     const std::string expected = FIRST_SAMPLE + HEADER + "     1\xFA" "col      2\xFA" "COL " +
                                  "\r\n   1   " + "     1.500 " + "        AB " +
                                  "\r\n   3   " + "       *0* " + "         X " +
@@ -106,7 +93,7 @@ TEST_F(Printing, HeadersEveryTenRowsAndFormFeedsEveryFifty) {
         start_empty_worksheet();
         make_members(c.members);
         // Esc at the first "colum -->": rows carry only their numbers.
-        ASSERT_TRUE(run(print_sample_listing, listing_keys({KEY_ESC})));
+        ASSERT_TRUE(run_handler(print_sample_listing, listing_keys({KEY_ESC})));
         std::string expected = FIRST_SAMPLE;
         std::size_t next_header = 0;
         for (int m = 1; m <= c.members; ++m) {
@@ -125,18 +112,18 @@ TEST_F(Printing, HeadersEveryTenRowsAndFormFeedsEveryFifty) {
 TEST_F(Printing, DialogScreens) {
     make_members(2);
     // The note waits for a key, and so does the ready printer once more.
-    EXPECT_FALSE(run(print_sample_listing, {}));
+    EXPECT_FALSE(run_handler(print_sample_listing, {}));
     EXPECT_TRUE(screen_shows(" PRINT "));
     const std::string note = "  note:  < Alt P > dumps any text-window to printer";
     EXPECT_EQ(screen_bytes(7, 2, static_cast<int>(note.size())), note);
     headless_start();
-    EXPECT_FALSE(run(print_sample_listing, {KEY_ENTER}));
+    EXPECT_FALSE(run_handler(print_sample_listing, {KEY_ENTER}));
     EXPECT_TRUE(screen_shows("note:")) << "no sample list yet";
     EXPECT_EQ(window_count(), 1);
 
     // At the second column: the sample's name, six marks, the first name.
     headless_start();
-    EXPECT_FALSE(run(print_sample_listing, {KEY_ENTER, KEY_ENTER, KEY_ENTER, KEY_ENTER}));
+    EXPECT_FALSE(run_handler(print_sample_listing, {KEY_ENTER, KEY_ENTER, KEY_ENTER, KEY_ENTER}));
     EXPECT_EQ(screen_bytes(6, 2, 9), " 1\xFAsample");
     for (int row = 8; row <= 13; ++row) EXPECT_EQ(screen_char(row, 2), '*') << row;
     EXPECT_EQ(screen_bytes(8, 4, 11), "1\xFA" "col      ") << "name over its prompt";
@@ -144,7 +131,7 @@ TEST_F(Printing, DialogScreens) {
 
     // Esc there: the question stands two rows below the last prompt.
     headless_start();
-    EXPECT_FALSE(run(print_sample_listing, {KEY_ENTER, KEY_ENTER, KEY_ENTER, KEY_ENTER, KEY_ESC}));
+    EXPECT_FALSE(run_handler(print_sample_listing, {KEY_ENTER, KEY_ENTER, KEY_ENTER, KEY_ENTER, KEY_ESC}));
     EXPECT_EQ(screen_bytes(11, 2, 18), "  Print [Yes,No]? ");
 }
 
@@ -162,7 +149,7 @@ TEST_F(Printing, RefusedColumnsOpenTheListAgain) {
         KEY_DOWN, KEY_ENTER,             // column 1, empty: refused
         KEY_DOWN, KEY_ENTER,             // column 2
         KEY_ESC, key('y'), KEY_ENTER};
-    ASSERT_TRUE(run(print_sample_listing, keys));
+    ASSERT_TRUE(run_handler(print_sample_listing, keys));
     EXPECT_EQ(current_sample, 1);
     EXPECT_EQ(headless_printer_output(), "\r\n2\xFAsample\r\n" + HEADER + "     1\xFA" "col      3\xFA" "COL " +
                                              "\r\n   1   " + "     0.000 " + "         T " + CLOSING);
@@ -173,7 +160,7 @@ TEST_F(Printing, SampleOfSizeZeroIsSkippedWithoutAMessage) {
     sample_size[0] = 0;
     sample_members[0][0] = 0;
     // Enter on sample 0 (size 0) opens the list again; Esc then ends.
-    ASSERT_TRUE(run(print_sample_listing, {KEY_ENTER, KEY_ENTER, KEY_ENTER, KEY_ESC, KEY_ENTER}));
+    ASSERT_TRUE(run_handler(print_sample_listing, {KEY_ENTER, KEY_ENTER, KEY_ENTER, KEY_ESC, KEY_ENTER}));
     EXPECT_EQ(headless_printer_output(), "");
 }
 
@@ -183,13 +170,13 @@ TEST_F(Printing, NoOrEscAtThePrintQuestionPrintsNothing) {
         SCOPED_TRACE(answer);
         headless_start();
         // No final key: the command waits at its '>' pause.
-        EXPECT_FALSE(run(print_sample_listing, {KEY_ENTER, KEY_ENTER, KEY_ENTER, KEY_ESC, answer}));
+        EXPECT_FALSE(run_handler(print_sample_listing, {KEY_ENTER, KEY_ENTER, KEY_ENTER, KEY_ESC, answer}));
         EXPECT_EQ(headless_printer_output(), "");
         EXPECT_EQ(screen_char(5 + 18, 2 + 73), '>');
         EXPECT_EQ(screen_attr(5 + 18, 2 + 73), 0x9A);
     }
     headless_start();
-    EXPECT_TRUE(run(print_sample_listing, {KEY_ENTER, KEY_ENTER, KEY_ENTER, KEY_ESC, key('n'), KEY_ENTER}));
+    EXPECT_TRUE(run_handler(print_sample_listing, {KEY_ENTER, KEY_ENTER, KEY_ENTER, KEY_ESC, key('n'), KEY_ENTER}));
     EXPECT_EQ(window_count(), 0);
 }
 
@@ -219,7 +206,7 @@ TEST_F(Printing, PrinterNotReadyBox) {
 
     headless_start();
     headless_set_printer_status(0xD0);
-    EXPECT_FALSE(run([] { confirm_printer_ready(); }, {}));
+    EXPECT_FALSE(run_handler([] { confirm_printer_ready(); }, {}));
     EXPECT_EQ(screen_bytes(12, 24, 30), " Make sure, printer is ready !");
     EXPECT_EQ(screen_attr(12, 25), 0x4F);
     EXPECT_EQ(screen_attr(11, 24), 0x4F);
@@ -230,7 +217,7 @@ TEST_F(Printing, ListingWithPrinterNotReady) {
     make_members(1);
     headless_set_printer_status(NOT_READY);
     // Another key at the first box ends the command at its pause.
-    ASSERT_TRUE(run(print_sample_listing, {KEY_ENTER, KEY_ESC, KEY_ENTER}));
+    ASSERT_TRUE(run_handler(print_sample_listing, {KEY_ENTER, KEY_ESC, KEY_ENTER}));
     EXPECT_EQ(headless_printer_output(), "");
     EXPECT_EQ(headless_beep_count(), 1);
 
@@ -239,7 +226,7 @@ TEST_F(Printing, ListingWithPrinterNotReady) {
     headless_set_printer_status(NOT_READY);
     headless_set_printer_job_result("/home/user/printer-job-001.txt");
     const std::vector<int> keys = {KEY_ENTER, KEY_ENTER, KEY_ENTER, KEY_ENTER, KEY_ESC, key('y'), KEY_ENTER};
-    EXPECT_FALSE(run(print_sample_listing, keys));
+    EXPECT_FALSE(run_handler(print_sample_listing, keys));
     EXPECT_EQ(headless_printer_output(), FIRST_SAMPLE + HEADER + row_line(1) + CLOSING);
     EXPECT_EQ(headless_beep_count(), 2);
     EXPECT_TRUE(screen_shows(" Printed to file: /home/user/printer-job-001.txt ")) << screen_text();
@@ -250,7 +237,7 @@ TEST_F(Printing, ListingWithPrinterNotReady) {
     headless_set_printer_job_result("/home/user/printer-job-001.txt");
     std::vector<int> whole = keys;
     whole.insert(whole.end(), {KEY_ENTER, KEY_ENTER});  // the box, then the pause
-    EXPECT_TRUE(run(print_sample_listing, whole));
+    EXPECT_TRUE(run_handler(print_sample_listing, whole));
     EXPECT_EQ(window_count(), 0);
 }
 
@@ -322,7 +309,7 @@ TEST_F(AltP, TellsWhereAJobWentThatWasNotSpooled) {
         set_hot_key(KEY_ALT_P, print_window_hot_key, 0);
         open_result_window();
         headless_set_printer_job_result(c.file_name.c_str());
-        EXPECT_FALSE(run([] { read_key(); }, {KEY_ALT_P}));
+        EXPECT_FALSE(run_handler([] { read_key(); }, {KEY_ALT_P}));
         const std::string row = screen_row(12);
         EXPECT_NE(row.find(c.shown), std::string::npos) << row;
         EXPECT_LE(c.shown.size(), 78u);

@@ -16,32 +16,17 @@
 #include "shell/sample_window.h"
 #include "worksheet/samples.h"
 #include "worksheet/worksheet.h"
+#include "tests/screen_capture.h"
 
 namespace {
 
-constexpr int SNAPSHOT_KEY = 0x4400;  // F10, bound to copy the screen
-
-// The screen as cells, copied while the window is open.
-struct Snapshot {
-    std::array<std::string, 25> chars;
-    std::array<std::string, 25> attrs;
-    // Row of the window interior (-1 and 13 are the borders), from the
-    // window's left border to its right border: 51 bytes.
-    std::string window_row(int row) const { return chars[4 + row].substr(15, 51); }
-    unsigned char attr(int row, int column) const {
-        return static_cast<unsigned char>(attrs[4 + row][16 + column]);
-    }
-};
-std::vector<Snapshot> snapshots;
-
-void take_snapshot() {
-    Snapshot snap;
-    for (int r = 0; r < 25; ++r)
-        for (int c = 0; c < 80; ++c) {
-            snap.chars[r].push_back(static_cast<char>(screen_char(r, c)));
-            snap.attrs[r].push_back(static_cast<char>(screen_attr(r, c)));
-        }
-    snapshots.push_back(snap);
+// Row of the definition window's interior (-1 and 13 are the borders), from
+// the window's left border to its right border: 51 bytes.
+std::string window_row(const ScreenSnapshot& snap, int row) {
+    return snap.chars[4 + row].substr(15, 51);
+}
+unsigned char window_attr(const ScreenSnapshot& snap, int row, int column) {
+    return static_cast<unsigned char>(snap.attrs[4 + row][16 + column]);
 }
 
 bool contains(const std::string& text, const std::string& part) {
@@ -153,8 +138,8 @@ TEST_F(SampleWindow, NumericConditionTypedWithCommaCountsRowsAboveTheFloatValue)
     EXPECT_EQ(condition.include.op, OP_ABOVE);
     EXPECT_DOUBLE_EQ(condition.include.value, 2.3);
     ASSERT_EQ(snapshots.size(), 1u);
-    EXPECT_TRUE(contains(snapshots[0].window_row(0), "N=    2"));
-    EXPECT_TRUE(contains(snapshots[0].window_row(4), "> 2.3"));
+    EXPECT_TRUE(contains(window_row(snapshots[0], 0), "N=    2"));
+    EXPECT_TRUE(contains(window_row(snapshots[0], 4), "> 2.3"));
 }
 
 TEST_F(SampleWindow, TextLabelFromAListInByteOrderWithAllFirst) {
@@ -278,10 +263,10 @@ TEST_F(SampleWindow, DelResetsEveryConditionAndShowsZero) {
     EXPECT_EQ(sample_size[0], 0);
     EXPECT_TRUE(members(0).empty());
     ASSERT_EQ(snapshots.size(), 2u);
-    EXPECT_TRUE(contains(snapshots[0].window_row(0), "N=    4"));
-    EXPECT_TRUE(contains(snapshots[1].window_row(0), "N=    0"));
-    EXPECT_FALSE(contains(snapshots[1].window_row(4), "col"));
-    EXPECT_FALSE(contains(snapshots[1].window_row(5), "col"));
+    EXPECT_TRUE(contains(window_row(snapshots[0], 0), "N=    4"));
+    EXPECT_TRUE(contains(window_row(snapshots[1], 0), "N=    0"));
+    EXPECT_FALSE(contains(window_row(snapshots[1], 4), "col"));
+    EXPECT_FALSE(contains(window_row(snapshots[1], 5), "col"));
 }
 
 TEST_F(SampleWindow, EscInTheLabelListRemovesTheSideAndKeepsTheKind) {
@@ -322,7 +307,7 @@ TEST_F(SampleWindow, EscInTheColumnListTakesTheConditionOutOfUse) {
     EXPECT_EQ(sample_conditions[0][0].column, -1);
     EXPECT_EQ(sample_size[0], 0);
     ASSERT_EQ(snapshots.size(), 1u);
-    EXPECT_EQ(snapshots[0].window_row(4),
+    EXPECT_EQ(window_row(snapshots[0], 4),
               "\xB3             \xB3             \xB3             \xB3       \xB3");
 }
 
@@ -341,7 +326,7 @@ TEST_F(SampleWindow, ChoosingTheSameColumnAgainClearsTheSides) {
     EXPECT_EQ(condition.include.kind, 0);
     EXPECT_EQ(sample_size[0], 0);
     ASSERT_EQ(snapshots.size(), 1u);
-    EXPECT_EQ(snapshots[0].window_row(4),
+    EXPECT_EQ(window_row(snapshots[0], 4),
               "\xB3 1\xFA" "col       \xB3             \xB3             \xB3       \xB3");
 }
 
@@ -415,9 +400,9 @@ TEST_F(SampleWindow, AnotherSampleChosenIsShownAtTheNextOpening) {
     press(KEY_ESC);
     run_window();
     ASSERT_EQ(snapshots.size(), 1u);
-    EXPECT_TRUE(contains(snapshots[0].window_row(0), "2\xFAsample"));
-    EXPECT_TRUE(contains(snapshots[0].window_row(0), "N=    0"));
-    EXPECT_FALSE(contains(snapshots[0].window_row(4), "col"));
+    EXPECT_TRUE(contains(window_row(snapshots[0], 0), "2\xFAsample"));
+    EXPECT_TRUE(contains(window_row(snapshots[0], 0), "N=    0"));
+    EXPECT_FALSE(contains(window_row(snapshots[0], 4), "col"));
 }
 
 TEST_F(SampleWindow, CursorMovesAndTheKeysThatCloseTheWindow) {
@@ -441,11 +426,11 @@ TEST_F(SampleWindow, CursorMovesAndTheKeysThatCloseTheWindow) {
     press(KEY_ESC);
     run_window();
     ASSERT_EQ(snapshots.size(), 3u);
-    EXPECT_EQ(snapshots[0].attr(0, 1), 0x70);
-    EXPECT_EQ(snapshots[1].attr(4, 29), 0x70);
-    EXPECT_EQ(snapshots[1].attr(4, 15), 0x1E);
-    EXPECT_EQ(snapshots[2].attr(12, 1), 0x70);
-    EXPECT_EQ(snapshots[2].attr(0, 1), 0x1E);
+    EXPECT_EQ(window_attr(snapshots[0], 0, 1), 0x70);
+    EXPECT_EQ(window_attr(snapshots[1], 4, 29), 0x70);
+    EXPECT_EQ(window_attr(snapshots[1], 4, 15), 0x1E);
+    EXPECT_EQ(window_attr(snapshots[2], 12, 1), 0x70);
+    EXPECT_EQ(window_attr(snapshots[2], 0, 1), 0x1E);
 }
 
 // A long value runs over the line; the next drawing of that row puts the
@@ -460,8 +445,8 @@ TEST_F(SampleWindow, RedrawBlanksWhatALongerValueLeft) {
     press(KEY_ESC);
     run_window();
     ASSERT_EQ(snapshots.size(), 2u);
-    EXPECT_TRUE(contains(snapshots[0].window_row(4), "< 1.23457e+06"));
-    EXPECT_EQ(snapshots[1].window_row(4),
+    EXPECT_TRUE(contains(window_row(snapshots[0], 4), "< 1.23457e+06"));
+    EXPECT_EQ(window_row(snapshots[1], 4),
               "\xB3 1\xFA" "col       \xB3 'all'       \xB3             \xB3   N   \xB3");
     EXPECT_EQ(sample_size[0], 5);
 }
@@ -494,10 +479,10 @@ TEST_F(SampleWindow, ColumnNameWithControlBytesStaysInItsField) {
     press(KEY_ESC);
     run_window();
     ASSERT_EQ(snapshots.size(), 1u);
-    EXPECT_EQ(snapshots[0].window_row(12),
+    EXPECT_EQ(window_row(snapshots[0], 12),
               "\xB3 A\nB\rC\bD     \xB3             \xB3             \xB3       \xB3");
-    EXPECT_EQ(snapshots[0].window_row(11), interior({}));
-    EXPECT_EQ(snapshots[0].window_row(2).substr(1, 7), " Column");
+    EXPECT_EQ(window_row(snapshots[0], 11), interior({}));
+    EXPECT_EQ(window_row(snapshots[0], 2).substr(1, 7), " Column");
 }
 
 // The whole window against the expected cells: texts, lines with their
@@ -517,7 +502,7 @@ TEST_F(SampleWindow, GoldenScreen) {
     press(KEY_ESC);
     run_window();
     ASSERT_EQ(snapshots.size(), 1u);
-    const Snapshot& s = snapshots[0];
+    const ScreenSnapshot& s = snapshots[0];
     auto rule = [](char left, char junction, char right) {
         std::string row(49, '\xC4');
         for (int column : {13, 27, 41}) row[column] = junction;
@@ -541,25 +526,25 @@ TEST_F(SampleWindow, GoldenScreen) {
     for (int column : {13, 27, 41}) bottom[1 + column] = '\xC1';
     expected.push_back(bottom);
     ASSERT_EQ(expected.size(), 15u);
-    for (int r = 0; r < 15; ++r) EXPECT_EQ(s.window_row(r - 1), expected[r]) << "window row " << r - 1;
+    for (int r = 0; r < 15; ++r) EXPECT_EQ(window_row(s, r - 1), expected[r]) << "window row " << r - 1;
 
     // > 2 gives rows 1, 2, 3 and A rows 0, 2; = 3 takes row 2 out again.
     EXPECT_EQ(members(0), (std::vector<int>{0, 1, 3}));
     for (int c = 0; c < 11; ++c) {
-        EXPECT_EQ(s.attr(5, 15 + c), 0x70) << c;  // the field under the cursor
-        EXPECT_EQ(s.attr(4, 15 + c), 0x1E) << c;
-        EXPECT_EQ(s.attr(0, 1 + c), 0x1E) << c;
-        EXPECT_EQ(s.attr(12, 29 + c), 0x1E) << c;
+        EXPECT_EQ(window_attr(s, 5, 15 + c), 0x70) << c;  // the field under the cursor
+        EXPECT_EQ(window_attr(s, 4, 15 + c), 0x1E) << c;
+        EXPECT_EQ(window_attr(s, 0, 1 + c), 0x1E) << c;
+        EXPECT_EQ(window_attr(s, 12, 29 + c), 0x1E) << c;
     }
     for (int r = -1; r <= 13; ++r) {
-        EXPECT_EQ(s.attr(r, -1), 0x17) << r;
-        EXPECT_EQ(s.attr(r, 49), 0x17) << r;
+        EXPECT_EQ(window_attr(s, r, -1), 0x17) << r;
+        EXPECT_EQ(window_attr(s, r, 49), 0x17) << r;
         if (r >= 1 && r <= 12) {
-            for (int column : {13, 27, 41}) EXPECT_EQ(s.attr(r, column), 0x17) << r;
+            for (int column : {13, 27, 41}) EXPECT_EQ(window_attr(s, r, column), 0x17) << r;
         }
     }
-    EXPECT_EQ(s.attr(2, 1), 0x1E);
-    EXPECT_EQ(s.attr(0, 40), 0x1E);
+    EXPECT_EQ(window_attr(s, 2, 1), 0x1E);
+    EXPECT_EQ(window_attr(s, 0, 40), 0x1E);
 }
 
 // Through the real menu: reaching " Sample " opens the window at once; Right
@@ -578,9 +563,9 @@ TEST(SampleWindowMenu, OpensOnTheHighlightAndLeavesTheBarOnSample) {
     } catch (const KeyScriptExhausted&) {
     }
     ASSERT_EQ(snapshots.size(), 3u);
-    EXPECT_EQ(snapshots[0].window_row(0).substr(1, 9), " 1\xFAsample");
-    EXPECT_EQ(snapshots[0].window_row(2).substr(1, 7), " Column");
-    auto highlighted = [](const Snapshot& s, int column) {
+    EXPECT_EQ(window_row(snapshots[0], 0).substr(1, 9), " 1\xFAsample");
+    EXPECT_EQ(window_row(snapshots[0], 2).substr(1, 7), " Column");
+    auto highlighted = [](const ScreenSnapshot& s, int column) {
         return static_cast<unsigned char>(s.attrs[2][column]) == 0x5E;
     };
     // " Data " stands at screen column 8, " Sample " at 15.
