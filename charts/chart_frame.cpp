@@ -7,9 +7,9 @@
 
 #include "platform/graphics.h"
 #include "platform/kit.h"
-#include "shell/handlers.h"
 #include "shell/prompts.h"
-#include "shell/startup.h"
+#include "shell/look.h"
+#include "platform/dos.h"
 
 ChartArea chart_area = {};
 
@@ -26,15 +26,10 @@ constexpr int TEXT_COLOUR = 15;
 // rounding has made useless.
 constexpr int MAX_TICKS = 1000;
 
-void bind_hot_keys() {
-    set_hot_key(KEY_ALT_P, print_window_hot_key, 0);
-    set_hot_key(KEY_F1, show_help, 0);
-}
-
 void report_no_chart() {
     int width = static_cast<int>(std::strlen(NO_CHART_MESSAGE));
     int left = (SCREEN_COLS - width) / 2;
-    if (open_window(11, left, 13, left + width - 1, BOX_NONE, 0x44, 0x4F) == 0) return;
+    if (open_window(11, left, 13, left + width - 1, BOX_NONE, MESSAGE_BOX_BORDER, MESSAGE_BOX_TEXT) == 0) return;
     write_text("\n");
     write_text(NO_CHART_MESSAGE);
     read_key();
@@ -67,10 +62,10 @@ void draw_ticks(float first, double increment, float bound, bool inclusive, Draw
 
 int16_t begin_chart() {
     if (confirm_yes_no(" Show graph ") != 1) return 0;
-    clear_hot_keys();
+    suspend_hot_keys();
     if (!enter_graphics(start_directory)) {
         report_no_chart();
-        bind_hot_keys();
+        resume_hot_keys();
         return 0;
     }
     set_chart_area();
@@ -94,8 +89,15 @@ void draw_chart_text(double x, double y, const char* format, ...) {
 void end_chart() {
     leave_graphics();
     hide_cursor();
-    bind_hot_keys();
+    resume_hot_keys();
     push_key(KEY_ESC);
+}
+
+void show_chart(const std::function<void()>& draw_plot) {
+    if (!begin_chart()) return;
+    draw_plot();
+    wait_key();
+    end_chart();
 }
 
 float axis_scale(int pixels, double range) { return static_cast<float>(pixels / range); }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 // The plot box and the largest pixel coordinates, set by begin_chart.
 struct ChartArea {
@@ -19,6 +20,13 @@ extern ChartArea chart_area;
 // Shown when the terminal cannot show a chart.
 extern const char* const NO_CHART_MESSAGE;
 
+// How every plot is shown: asks " Show graph "; on Yes draws the plot box,
+// then the plot, waits for one key and returns to the text screen.  A plot
+// is a function that draws from the data it is given (its own gate, if any,
+// comes before this call).
+void show_chart(const std::function<void()>& draw_plot);
+
+// The frame's two halves, for show_chart and its tests.
 // Asks " Show graph "; on Yes removes the hot keys, enters the graphics mode
 // and draws the plot box.  1 when the chart is to be drawn; 0 when the user
 // declined (nothing changed) or no chart can be shown (the user was told,
@@ -27,7 +35,7 @@ int16_t begin_chart();
 // Formatted text (at most 79 characters) in white, its top-left corner at
 // (x, y); white stays the drawing colour.
 void draw_chart_text(double x, double y, const char* format, ...) __attribute__((format(printf, 3, 4)));
-// Back to the text screen: cursor hidden, Alt-P and F1 bound again and an Esc
+// Back to the text screen: cursor hidden, the hot keys bound again and an Esc
 // queued, so that the menu bar hands back to the main loop, which redraws.
 void end_chart();
 

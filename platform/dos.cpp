@@ -22,6 +22,8 @@
 #include "platform/headless.h"
 #include "platform/kit.h"
 
+char start_directory[81] = "";
+
 namespace {
 
 // A, B and C: the " Drive " list shows the host drive and the two letters a

@@ -25,6 +25,8 @@ int change_directory(const char* path);
 // The working directory into buffer, or nullptr on failure (or when it does
 // not fit in size bytes).
 char* get_working_directory(char* buffer, int size);
+// The working directory at start-up (empty when it could not be read).
+extern char start_directory[81];
 
 // Splits path into its parts; each output may be null and needs
 // PATH_MAX_BYTES + 1 bytes.  Returns flags of the parts found: 1 wildcards,

@@ -17,6 +17,7 @@ struct HotKey {
 
 std::deque<int> pushed_keys;
 HotKey hot_keys[HOT_KEYS_MAX];
+HotKey suspended_hot_keys[HOT_KEYS_MAX];
 // Hot-key functions now running: a hot key is not run again from inside its
 // own function, there it is an ordinary key.
 std::vector<KitFunction> running_hot_keys;
@@ -74,9 +75,19 @@ constexpr unsigned char SCAN_CODES[95] = {
 
 }  // namespace
 
+void suspend_hot_keys() {
+    for (int i = 0; i < HOT_KEYS_MAX; ++i) suspended_hot_keys[i] = hot_keys[i];
+    clear_hot_keys();
+}
+
+void resume_hot_keys() {
+    for (int i = 0; i < HOT_KEYS_MAX; ++i) hot_keys[i] = suspended_hot_keys[i];
+}
+
 void kit_reset_keys() {
     pushed_keys.clear();
     clear_hot_keys();
+    for (HotKey& hot : suspended_hot_keys) hot = HotKey{};
     running_hot_keys.clear();
 }
 

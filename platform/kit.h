@@ -110,6 +110,10 @@ int push_key(int key);
 // pass_key 0: the hot key is consumed after its function runs.
 int set_hot_key(int key, KitFunction function, int pass_key);
 void clear_hot_keys();
+// Unbinds every hot key and keeps the bindings; resume_hot_keys binds them
+// again (a full-screen mode that must not be drawn over, such as a chart).
+void suspend_hot_keys();
+void resume_hot_keys();
 // Waits for Y, N (either case), Enter (the default) or Esc.  default_answer
 // is 'Y', 'N' or 0 (= No).  Returns 'Y', 'N', or 0 for Esc.
 int get_yes_no(int default_answer);

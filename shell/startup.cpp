@@ -18,7 +18,6 @@
 
 int16_t start_drive = 0;
 int16_t current_drive = 0;
-char start_directory[81] = "";
 
 namespace {
 

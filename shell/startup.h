@@ -3,9 +3,10 @@
 
 #include <cstdint>
 
+#include "platform/dos.h"
+
 extern int16_t start_drive;
 extern int16_t current_drive;
-extern char start_directory[81];
 
 // Brings the system up, shows the start screen, then runs the menu until
 // Exit; ends through terminate_process.

@@ -1,0 +1,81 @@
+// R's own functions timed in the same benchmark run, so that a procedure's
+// speed is reported as a ratio to R on the same data.  Where Rscript is not
+// installed, or BRIVANE_SKIP_R is set (the smoke run of the test command),
+// the comparison is skipped with a line that says so.
+#pragma once
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+// "c(1.5, 2, ...)": values as an R vector literal, exactly as float32.
+inline std::string r_vector(const std::vector<float>& values) {
+    std::string text = "c(";
+    char number[32];
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        std::snprintf(number, sizeof number, "%s%.9g", i == 0 ? "" : ",", values[i]);
+        text += number;
+    }
+    return text + ")";
+}
+
+inline std::string r_vector(const std::vector<int>& values) {
+    std::string text = "c(";
+    for (std::size_t i = 0; i < values.size(); ++i) text += (i == 0 ? "" : ",") + std::to_string(values[i]);
+    return text + ")";
+}
+
+// Seconds per call of fn, over enough calls to take at least 0.2 s.
+template <typename Function>
+double seconds_per_call(Function&& fn) {
+    using Clock = std::chrono::steady_clock;
+    for (long calls = 1;; calls *= 4) {
+        const auto start = Clock::now();
+        for (long i = 0; i < calls; ++i) fn();
+        const double elapsed = std::chrono::duration<double>(Clock::now() - start).count();
+        if (elapsed >= 0.2 || calls >= (1L << 30)) return elapsed / calls;
+    }
+}
+
+// Seconds per evaluation of r_call after r_setup, timed inside R; negative
+// when R cannot be run.
+inline double r_seconds_per_call(const std::string& r_setup, const std::string& r_call) {
+    if (std::getenv("BRIVANE_SKIP_R") != nullptr) return -1;
+    char path[] = "/tmp/brivane_r_XXXXXX";
+    const int fd = mkstemp(path);
+    if (fd < 0) return -1;
+    const std::string script = r_setup + "\n" +
+                               "f <- function() { " + r_call + " }\n"
+                               "invisible(f())\n"
+                               "n <- 1\n"
+                               "repeat { t <- system.time(for (i in seq_len(n)) f())[['elapsed']];"
+                               " if (t >= 0.2 || n >= 1e6) break; n <- n * 4 }\n"
+                               "cat(sprintf('%.9g\\n', t / n))\n";
+    const bool written = write(fd, script.data(), script.size()) == static_cast<ssize_t>(script.size());
+    close(fd);
+    double seconds = -1;
+    if (written) {
+        const std::string command = std::string("Rscript --vanilla ") + path + " 2>/dev/null";
+        if (FILE* r = popen(command.c_str(), "r")) {
+            if (std::fscanf(r, "%lf", &seconds) != 1) seconds = -1;
+            if (pclose(r) != 0) seconds = -1;
+        }
+    }
+    unlink(path);
+    return seconds;
+}
+
+// One line: our time, R's, and the ratio; or why R was not timed.
+inline void print_r_ratio(const char* name, double ours, const std::string& r_setup,
+                          const std::string& r_call) {
+    const double r = r_seconds_per_call(r_setup, r_call);
+    if (r < 0) {
+        std::printf("%-40s ours %10.2f us; R not run (not installed or BRIVANE_SKIP_R set)\n", name,
+                    ours * 1e6);
+        return;
+    }
+    std::printf("%-40s ours %10.2f us, R %10.2f us, R / ours = %.1f\n", name, ours * 1e6, r * 1e6, r / ours);
+}
