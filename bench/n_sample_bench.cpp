@@ -6,11 +6,12 @@
 #include <random>
 #include <vector>
 
+#include "bench/r_reference.h"
 #include "platform/headless.h"
 #include "platform/kit.h"
 #include "shell/handlers.h"
 #include "shell/prompts.h"
-#include "stats/n_sample_test.h"
+#include "stats/n_sample.h"
 #include "stats/sort.h"
 #include "worksheet/samples.h"
 #include "worksheet/worksheet.h"
@@ -73,6 +74,39 @@ void BM_NSampleTestFullColumn(benchmark::State& state) {
     clear_worksheet();
 }
 BENCHMARK(BM_NSampleTestFullColumn)->Unit(benchmark::kMillisecond);
+
+// The computation alone on the same twelve groups of a full column.
+std::vector<std::vector<float>> full_column_groups() {
+    fill_full_column();
+    std::vector<std::vector<float>> groups(SAMPLE_COUNT);
+    for (int row = 0; row < MAX_ROWS; ++row) groups[row % SAMPLE_COUNT].push_back(cell_slot(row, 0)->value);
+    clear_worksheet();
+    return groups;
+}
+
+void BM_NSampleComputationFullColumn(benchmark::State& state) {
+    const std::vector<std::vector<float>> groups = full_column_groups();
+    for (auto _ : state) benchmark::DoNotOptimize(compute_n_sample_test(groups).p);
+    state.counters["values"] = MAX_ROWS;
+}
+BENCHMARK(BM_NSampleComputationFullColumn)->Unit(benchmark::kMicrosecond);
+
+void BM_NSampleVersusR(benchmark::State& state) {
+    const std::vector<std::vector<float>> groups = full_column_groups();
+    std::vector<float> values;
+    std::vector<int> owners;
+    for (std::size_t g = 0; g < groups.size(); ++g)
+        for (float v : groups[g]) {
+            values.push_back(v);
+            owners.push_back(static_cast<int>(g));
+        }
+    for (auto _ : state) {
+        const double ours = seconds_per_call([&] { benchmark::DoNotOptimize(compute_n_sample_test(groups).p); });
+        print_r_ratio("n-sample test (kruskal.test)", ours,
+                      "x <- " + r_vector(values) + "; g <- factor(" + r_vector(owners) + ")", "kruskal.test(x, g)");
+    }
+}
+BENCHMARK(BM_NSampleVersusR)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // 126 x 126 = 15876 differences, just below the limit of 16000.
 void BM_MedianOfDifferencesLargest(benchmark::State& state) {

@@ -1,15 +1,27 @@
 // The group dot plot: after the n-sample test, every value as a dot in the
-// column of its sample, with the group medians, sizes and pooled median.
+// slot of its sample, with the group medians, sizes and the pooled median.
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
-#include "stats/n_sample_test.h"
+struct DotPlotGroup {
+    int16_t slot;  // the sample index: groups stand in their sample's slot
+    int size;
+    float median;
+};
 
-// entries: n values, sorted ascending by their cell in current_column.
-// group_samples, group_sizes: k sample indexes and sizes by group position.
-// medians: SAMPLE_COUNT group medians by sample index.  p: the test's
-// probability (1.0 when no test ran).  Asks " Show graph " itself; only
-// reads its arguments.
-void plot_group_dots(const GroupEntry* entries, int n, int k, const int16_t* group_samples,
-                     const int16_t* group_sizes, const float* medians, float p);
+struct GroupDotPlotData {
+    std::string title;                // the column name
+    std::vector<float> values;        // all values, ascending
+    std::vector<int16_t> value_slots; // the slot of each value
+    std::vector<DotPlotGroup> groups; // by group position
+    float p;                          // the test's probability, 1 when none ran
+};
+
+// Draws the plot inside the chart frame.
+void draw_group_dots(const GroupDotPlotData& data);
+// Offers the plot (" Show graph ") unless there is nothing to spread: no
+// values, or all of them equal.
+void show_group_dots(const GroupDotPlotData& data);

@@ -38,5 +38,5 @@ void run_life_table();
 // Quantitative variables
 void run_median_percentiles();
 void run_correlation();
-void run_n_sample_test();
+#include "stats/n_sample_window.h"
 void run_one_sample_test();

@@ -9,7 +9,6 @@
 #include "charts/group_dot_plot.h"
 #include "platform/graphics.h"
 #include "platform/kit.h"
-#include "shell/prompts.h"
 #include "tests/worksheet_fixture.h"
 
 namespace {
@@ -21,32 +20,35 @@ int key(char c) { return key_for_char(static_cast<unsigned char>(c)); }
 int row_of(float v) { return static_cast<int>(16 + (9 - v) * 55.875); }
 
 // Groups chosen as samples 2 and 1 (indexes 1, then 0): two slots, of width
-// 279.5, at x = 179 (sample index 0) and 459 (index 1).
-struct Example {
-    std::vector<GroupEntry> entries;  // sorted by value
-    int16_t group_samples[2] = {1, 0};
-    int16_t group_sizes[2] = {5, 4};
-    float medians[SAMPLE_COUNT] = {};
-};
-
-Example known_example() {
+// 279.5, at x = 179 (sample index 0) and 459 (index 1).  Sample index 1:
+// 2, 4, 4, 6, 8 (median 4); sample index 0: 1, 5, 7, 9 (median 6); pooled
+// median 5.
+GroupDotPlotData known_example() {
     start_empty_worksheet();
-    current_column = 0;
-    // Sample index 1: 2, 4, 4, 6, 8 (median 4); sample index 0: 1, 5, 7, 9
-    // (median 6); pooled median 5.
-    const float values[] = {2, 4, 4, 6, 8, 1, 5, 7, 9};
-    for (int row = 0; row < 9; ++row) put_number(row, 0, values[row]);
-    Example e;
-    const int16_t sorted_rows[] = {5, 0, 1, 2, 6, 3, 7, 4, 8};
-    for (int16_t row : sorted_rows) e.entries.push_back({row, static_cast<int16_t>(row < 5 ? 1 : 0)});
-    e.medians[1] = 4;
-    e.medians[0] = 6;
-    return e;
+    GroupDotPlotData data;
+    data.title = default_column_name(0);
+    data.values = {1, 2, 4, 4, 5, 6, 7, 8, 9};
+    data.value_slots = {0, 1, 1, 1, 0, 1, 0, 1, 0};
+    data.groups = {{1, 5, 4}, {0, 4, 6}};
+    data.p = 1.0f;
+    return data;
 }
 
-void plot(Example& e, float p) {
-    plot_group_dots(e.entries.data(), static_cast<int>(e.entries.size()), 2, e.group_samples, e.group_sizes,
-                    e.medians, p);
+void plot(GroupDotPlotData& data, float p) {
+    data.p = p;
+    show_group_dots(data);
+}
+
+// One group in the slot of sample index slot.
+GroupDotPlotData one_group(std::vector<float> values, int16_t slot, float median) {
+    start_empty_worksheet();
+    GroupDotPlotData data;
+    data.title = default_column_name(0);
+    data.value_slots.assign(values.size(), slot);
+    data.groups = {{slot, static_cast<int>(values.size()), median}};
+    data.values = std::move(values);
+    data.p = 1.0f;
+    return data;
 }
 
 // The 3 by 3 square of a dot centred on (x, y).
@@ -69,7 +71,7 @@ std::string text_of(int x, int y) {
 }
 
 TEST(GroupDotPlot, KnownExampleDrawsDotsMediansLabelsAndTitle) {
-    Example e = known_example();
+    GroupDotPlotData e = known_example();
     headless_keys({key('Y'), key('x')});
     plot(e, 0.05f);
     std::string png = ::testing::TempDir() + "group_dot_plot.png";
@@ -114,16 +116,9 @@ TEST(GroupDotPlot, KnownExampleDrawsDotsMediansLabelsAndTitle) {
 }
 
 TEST(GroupDotPlot, ASingleFirstSampleStandsInTheFirstOfThreeSlots) {
-    start_empty_worksheet();
-    current_column = 0;
-    put_number(0, 0, 1);
-    put_number(1, 0, 9);
-    std::vector<GroupEntry> entries = {{0, 0}, {1, 0}};
-    int16_t samples[] = {0};
-    int16_t sizes[] = {2};
-    float medians[SAMPLE_COUNT] = {5};
+    GroupDotPlotData data = one_group({1, 9}, 0, 5);
     headless_keys({key('Y'), key('x')});
-    plot_group_dots(entries.data(), 2, 1, samples, sizes, medians, 1.0f);
+    show_group_dots(data);
     // 559 / 3 per slot: x = 40 + 0.5 * 186.33 = 133.
     EXPECT_TRUE(dot_at(133, 16));
     EXPECT_TRUE(dot_at(133, 463));
@@ -135,56 +130,33 @@ TEST(GroupDotPlot, ASingleFirstSampleStandsInTheFirstOfThreeSlots) {
 // value's row is truncated from 16 + 17 x 26.294117 = 462.99999, so its dot
 // is centred on row 462, one above the box's bottom.
 TEST(GroupDotPlot, TheLowestDotStandsOnTheTruncatedRow) {
-    start_empty_worksheet();
-    current_column = 0;
-    put_number(0, 0, 0);
-    put_number(1, 0, 17);
-    std::vector<GroupEntry> entries = {{0, 0}, {1, 0}};
-    int16_t samples[] = {0};
-    int16_t sizes[] = {2};
-    float medians[SAMPLE_COUNT] = {8.5f};
+    GroupDotPlotData data = one_group({0, 17}, 0, 8.5f);
     headless_keys({key('Y'), key('x')});
-    plot_group_dots(entries.data(), 2, 1, samples, sizes, medians, 1.0f);
+    show_group_dots(data);
     EXPECT_TRUE(dot_at(133, 462));
     EXPECT_EQ(read_pixel(133, 464), 0);
     EXPECT_TRUE(dot_at(133, 16));
 }
 
 TEST(GroupDotPlot, EqualValuesOfAGroupStackToTheRightFourPixelsApart) {
-    start_empty_worksheet();
-    current_column = 0;
-    std::vector<GroupEntry> entries;
-    put_number(0, 0, 1);
-    entries.push_back({0, 1});
-    for (int16_t row = 1; row <= 10; ++row) {
-        put_number(row, 0, 3);
-        entries.push_back({row, 0});
-    }
-    int16_t samples[] = {0, 1};
-    int16_t sizes[] = {10, 1};
-    float medians[SAMPLE_COUNT] = {3, 1};
+    GroupDotPlotData data = one_group(std::vector<float>(10, 3.0f), 0, 3);
+    data.values.insert(data.values.begin(), 1.0f);
+    data.value_slots.insert(data.value_slots.begin(), int16_t{1});
+    data.groups.push_back({1, 1, 1});
+    data.p = 0.5f;
     headless_keys({key('Y'), key('x')});
-    plot_group_dots(entries.data(), 11, 2, samples, sizes, medians, 0.5f);
+    show_group_dots(data);
     int y = 16;  // 3 is the largest value
     for (int i = 0; i < 10; ++i) EXPECT_TRUE(dot_at(179 + 4 * i, y)) << i;
     EXPECT_EQ(read_pixel(179 + 40, y - 1), 0);
 }
 
 TEST(GroupDotPlot, AStackRunningOffTheScreenEnds) {
-    start_empty_worksheet();
-    current_column = 0;
-    std::vector<GroupEntry> entries;
-    put_number(0, 0, 0);
-    entries.push_back({0, 2});
-    for (int16_t row = 1; row <= 100; ++row) {
-        put_number(row, 0, 1);
-        entries.push_back({row, 2});
-    }
-    int16_t samples[] = {2};
-    int16_t sizes[] = {101};
-    float medians[SAMPLE_COUNT] = {0, 0, 1};
+    std::vector<float> values(101, 1.0f);
+    values[0] = 0.0f;
+    GroupDotPlotData data = one_group(values, 2, 1);
     headless_keys({key('Y'), key('x')});
-    plot_group_dots(entries.data(), 101, 1, samples, sizes, medians, 1.0f);
+    show_group_dots(data);
     // Slot x = 40 + 2.5 * 186.33 = 505; dots every 4 pixels up to the edge,
     // and 100 of them reach well past it.
     EXPECT_TRUE(dot_at(505, 16));
@@ -193,22 +165,17 @@ TEST(GroupDotPlot, AStackRunningOffTheScreenEnds) {
 }
 
 TEST(GroupDotPlot, AllValuesEqualAskNothingAndDrawNothing) {
-    start_empty_worksheet();
-    current_column = 0;
-    put_number(0, 0, 4);
-    put_number(1, 0, 4);
-    std::vector<GroupEntry> entries = {{0, 0}, {1, 1}};
-    int16_t samples[] = {0, 1};
-    int16_t sizes[] = {1, 1};
-    float medians[SAMPLE_COUNT] = {4, 4};
+    GroupDotPlotData data = one_group({4, 4}, 0, 4);
+    data.value_slots[1] = 1;
+    data.groups = {{0, 1, 4}, {1, 1, 4}};
     std::string before = screen_text();
-    plot_group_dots(entries.data(), 2, 2, samples, sizes, medians, 1.0f);  // no key in the script
+    show_group_dots(data);  // no key in the script
     EXPECT_EQ(screen_text(), before);
     EXPECT_FALSE(graphics_active());
 }
 
 TEST(GroupDotPlot, DecliningTheQuestionDrawsNothing) {
-    Example e = known_example();
+    GroupDotPlotData e = known_example();
     headless_keys({key('N'), key('z')});
     plot(e, 0.05f);
     EXPECT_FALSE(graphics_active());

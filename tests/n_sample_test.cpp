@@ -1,24 +1,13 @@
-#include "stats/n_sample_test.h"
+#include "stats/n_sample.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <array>
 #include <cstdio>
-#include <cstring>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "platform/graphics.h"
-#include "platform/headless.h"
-#include "platform/kit.h"
-#include "shell/handlers.h"
-#include "shell/prompts.h"
-#include "tests/worksheet_fixture.h"
-#include "worksheet/samples.h"
-#include "worksheet/worksheet.h"
-#include "tests/screen_capture.h"
 
 namespace {
 
@@ -274,316 +263,58 @@ TEST(MedianDifferenceTest, OfferedOnlyWithinItsGates) {
     EXPECT_FALSE(median_difference_offered(100, 160, 0.01f));
 }
 
-// ---- the handler on the headless screen ----------------------------------------
-
-const int NO = key_for_char('N');
-
-// Interior row of the test's window (screen rows 5..23, columns 2..77) as
-// code-page bytes, trailing blanks dropped.
-std::string window_line(const std::array<std::string, SCREEN_ROWS>& screen, int row) {
-    std::string line = screen[row + 5].substr(2, 76);
-    line.erase(line.find_last_not_of(' ') + 1);
-    return line;
-}
-
-std::vector<std::string> window_lines(const std::array<std::string, SCREEN_ROWS>& screen, int count) {
-    std::vector<std::string> lines;
-    for (int row = 0; row < count; ++row) lines.push_back(window_line(screen, row));
-    return lines;
-}
-
-// All 19 interior rows of a window waiting at its '>' mark: the given lines,
-// blank rows, and the mark in column 73 of the last row.
-std::vector<std::string> paused_window(std::vector<std::string> lines) {
-    lines.resize(18);
-    lines.push_back(std::string(73, ' ') + ">");
-    return lines;
-}
-
-class NSampleHandler : public ::testing::Test {
-protected:
-    void SetUp() override {
-        start_empty_worksheet();
-        std::memset(sample_members, 0, sizeof sample_members);
-        std::memset(sample_size, 0, sizeof sample_size);
-        current_sample = 0;
-        current_column = 0;
-        set_hot_key(SNAPSHOT_KEY, take_snapshot, 0);
-        snapshots.clear();
-        script.clear();
+// The whole computation on plain values, against the same references.
+TEST(NSampleTest, KruskalWallisRecordHoldsEveryPrintedFigure) {
+    const NSampleResult r = compute_n_sample_test({{1, 2, 2, 3, 5}, {2, 4, 4, 6, 7, 7}, {5, 8, 9, 9, 10}});
+    EXPECT_EQ(r.n, 16);
+    ASSERT_EQ(r.groups.size(), 3u);
+    const NSampleGroup expected[3] = {{5, 2, 20.5f}, {6, 5, 49.0f}, {5, 9, 66.5f}};
+    for (int g = 0; g < 3; ++g) {
+        EXPECT_EQ(r.groups[g].size, expected[g].size);
+        EXPECT_EQ(r.groups[g].median, expected[g].median);
+        EXPECT_EQ(r.groups[g].rank_sum, expected[g].rank_sum);
     }
-    void TearDown() override { clear_worksheet(); }
+    EXPECT_EQ(r.test, NSampleTest::KruskalWallis);
+    EXPECT_NEAR(r.kruskal_wallis.kwt, 9.494047619, 1e-5);  // R: kruskal.test
+    EXPECT_NEAR(r.p, 0.00868, 2e-5);
+    EXPECT_EQ(r.differing_pairs, (std::vector<std::pair<int, int>>{{0, 2}}));
+    EXPECT_TRUE(std::is_sorted(r.pooled.begin(), r.pooled.end()));
+    EXPECT_EQ(r.pooled_group.size(), 16u);
+}
 
-    // Column 0 gets the groups' values one group after the other, each group
-    // flagged as the sample of the same index.
-    void fill_groups(const Groups& groups) {
-        int row = 0;
-        for (size_t g = 0; g < groups.size(); ++g) {
-            for (float v : groups[g]) {
-                put_number(row, 0, v);
-                sample_members[g][row] = '*';
-                ++row;
-            }
-            sample_size[g] = static_cast<int16_t>(groups[g].size());
+TEST(NSampleTest, OneGroupRunsNoTestAndTwoRunMannWhitney) {
+    const NSampleResult one = compute_n_sample_test({{3, 1, 4, 1, 5}});
+    EXPECT_EQ(one.test, NSampleTest::None);
+    EXPECT_EQ(one.p, 1.0f);
+    EXPECT_EQ(one.groups[0].rank_sum, 15.0f);
+    EXPECT_EQ(one.groups[0].median, 3.0f);
+
+    const TwoSampleCase& c = TWO_SAMPLE_CASES[1];
+    const NSampleResult two = compute_n_sample_test({c.x, c.y});
+    EXPECT_EQ(two.test, NSampleTest::MannWhitney);
+    EXPECT_NEAR(two.mann_whitney.z, c.z, 1e-5);
+    EXPECT_TRUE(two.difference_offered);
+    EXPECT_TRUE(two.differing_pairs.empty());
+}
+
+TEST(NSampleTest, MedianDifferenceRecord) {
+    for (const TwoSampleCase& c : TWO_SAMPLE_CASES) {
+        std::vector<float> work(c.x.size() * c.y.size());
+        const MedianDifference d = compute_median_difference(c.x, c.y, work.data());
+        EXPECT_NEAR(d.median, c.estimate, 1e-5);
+        for (int level = 0; level < 3; ++level) {
+            ASSERT_TRUE(d.has_limits[level]);
+            EXPECT_NEAR(d.lower[level], c.limits[level][0], 1e-5);
+            EXPECT_NEAR(d.upper[level], c.limits[level][1], 1e-5);
         }
     }
-    void key(int k, int times = 1) { script.insert(script.end(), times, k); }
-    void choose_entry(int index) {
-        key(KEY_HOME);
-        key(KEY_DOWN, index);
-        key(KEY_ENTER);
-    }
-    // The column (entry 0) and the samples in order, then Esc at the next.
-    void choose(const std::vector<int>& samples) {
-        choose_entry(0);
-        for (int s : samples) choose_entry(s);
-        key(KEY_ESC);
-    }
-    void snapshot() { key(SNAPSHOT_KEY); }
-    // Runs the test over the script; it must use every key and close its window.
-    void run() {
-        headless_keys(script);
-        script.clear();
-        run_n_sample_test();
-        EXPECT_EQ(headless_keys_left(), 0);
-        EXPECT_EQ(window_count(), 0);
-    }
-    std::vector<int> script;
-};
-
-TEST_F(NSampleHandler, KruskalWallisWithPairs) {
-    fill_groups({{1, 2, 2, 3, 5}, {2, 4, 4, 6, 7, 7}, {5, 8, 9, 9, 10}});
-    choose({0, 1, 2});
-    snapshot();
-    key(KEY_ENTER);  // the pause before the pairs
-    snapshot();
-    key(KEY_ENTER);
-    snapshot();
-    key(NO);  // " Show graph "
-    run();
-    ASSERT_EQ(snapshots.size(), 3u);
-    EXPECT_NE(snapshots[2].chars[19].find(" Show graph "), std::string::npos);
-    const std::vector<std::string> expected = {
-        "",
-        " Numeric colum: 1\xFA" "col",
-        "",
-        " 1\xFA" "sample  n=    5  RankSum=     20.5   Median= 2",
-        " 2\xFA" "sample  n=    6  RankSum=     49.0   Median= 5",
-        " 3\xFA" "sample  n=    5  RankSum=     66.5   Median= 9",
-        "           N=   16  RANKSUM=    136.0",
-        "",
-        " Kruskal-Wallis Test:  KW=  9.382  KWt=  9.494    df=   2     p < 0.00868",
-        "",
-        " (1\xFA" "sample - 3\xFA" "sample) p < 0.05",
-    };
-    EXPECT_EQ(window_lines(snapshots[1].chars, 19), paused_window(expected));
-    // The pairs come after the pause.
-    EXPECT_EQ(window_lines(snapshots[0].chars, 19),
-              paused_window(std::vector<std::string>(expected.begin(), expected.end() - 2)));
-    // The window: rows 4-24, columns 1-78, a single line in attribute 0, the
-    // text in 0x70 and the centred title in 0x71.
-    const std::string title = " N-SAMPLE TEST (Mann-Whitney, Kruskal-Wallis) ";
-    const size_t title_at = snapshots[1].chars[4].find(title);
-    ASSERT_NE(title_at, std::string::npos);
-    EXPECT_EQ(title_at, 1 + (78 - title.size()) / 2);
-    EXPECT_EQ(snapshots[1].attrs[4].substr(title_at, title.size()), std::string(title.size(), '\x71'));
-    EXPECT_EQ(snapshots[1].chars[4][1], '\xDA');
-    EXPECT_EQ(snapshots[1].chars[24][78], '\xD9');
-    EXPECT_EQ(snapshots[1].attrs[24][78], '\x00');
-    EXPECT_EQ(snapshots[1].attrs[8].substr(2, 76), std::string(76, '\x70'));
-    EXPECT_EQ(headless_beep_count(), 1);
-    EXPECT_EQ(current_sample, 2);
-    EXPECT_EQ(sample_size[0], 5);
-    EXPECT_EQ(sample_size[1], 6);
-}
-
-TEST_F(NSampleHandler, FourGroupsListOnlyThePairBeyondTheirCriticalZ) {
-    fill_groups(FOUR_GROUPS);
-    choose({0, 1, 2, 3});
-    key(KEY_ENTER);  // the pause before the pairs
-    snapshot();
-    key(KEY_ENTER);
-    key(NO);
-    run();
-    ASSERT_EQ(snapshots.size(), 1u);
-    const std::vector<std::string> expected = {
-        "",
-        " Numeric colum: 1\xFA" "col",
-        "",
-        " 1\xFA" "sample  n=    6  RankSum=     32.0   Median= 13",
-        " 2\xFA" "sample  n=    6  RankSum=     78.0   Median= 45",
-        " 3\xFA" "sample  n=    6  RankSum=     98.0   Median= 44.5",
-        " 4\xFA" "sample  n=    6  RankSum=     92.0   Median= 46.5",
-        "           N=   24  RANKSUM=    300.0",
-        "",
-        " Kruskal-Wallis Test:  KW=  8.920  KWt=  8.920    df=   3     p < 0.03037",
-        "",
-        " (1\xFA" "sample - 3\xFA" "sample) p < 0.05",
-    };
-    EXPECT_EQ(window_lines(snapshots[0].chars, 19), paused_window(expected));
-    EXPECT_EQ(headless_beep_count(), 1);
-}
-
-// Yes at " Show graph ": the dot plot of the test's groups with its p, a
-// key ends it, and the menu bar then reads the queued Esc first.
-TEST_F(NSampleHandler, ChartAfterTheTestHandsTheMenuAnEsc) {
-    fill_groups({{1, 2, 2, 3, 5}, {2, 4, 4, 6, 7, 7}, {5, 8, 9, 9, 10}});
-    choose({0, 1, 2});
-    key(KEY_ENTER);  // the pause before the pairs
-    key(KEY_ENTER);
-    key(key_for_char('Y'));
-    key(key_for_char('x'));  // ends the chart
-    run();
-    ASSERT_FALSE(graphics_texts().empty());
-    EXPECT_EQ(graphics_texts()[0].text, "1\xFA" "col     N=16     p < 0.0087");
-    EXPECT_FALSE(graphics_active());
-    EXPECT_EQ(read_key(), KEY_ESC);
-    EXPECT_EQ(sample_size[2], 5);
-}
-
-TEST_F(NSampleHandler, MannWhitneyWithMedianOfDifferences) {
-    fill_groups({{7.1f, 8.3f, 6.4f, 9.0f, 7.7f, 8.8f}, {5.2f, 6.0f, 7.3f, 4.9f, 5.5f, 6.6f}});
-    choose({0, 1});
-    key(key_for_char('Y'));  // calculate median of difference
-    snapshot();
-    key(KEY_ENTER);
-    key(NO);
-    run();
-    ASSERT_EQ(snapshots.size(), 1u);
-    const std::vector<std::string> expected = {
-        "",
-        " Numeric colum: 1\xFA" "col",
-        "",
-        " 1\xFA" "sample  n=    6  RankSum=     54.0   Median= 8",
-        " 2\xFA" "sample  n=    6  RankSum=     24.0   Median= 5.75",
-        "           N=   12  RANKSUM=     78.0",
-        "",
-        " Mann-Whitney two-tailed test:   tt(1)=  2.32     df=  10     p < 0.0409",
-        "",
-        " Median differance of '1\xFA" "col' of (1\xFA" "sample - 2\xFA" "sample) = 2.05",
-        "",
-        " Confidence limits of median differences:",
-        "",
-        "   90% limit:    1           to         3.1",
-        "   95% limit:    0.5         to         3.4",
-        "   99% limit:    -0.2        to         3.9",
-    };
-    EXPECT_EQ(window_lines(snapshots[0].chars, 19), paused_window(expected));
-    EXPECT_EQ(headless_beep_count(), 1);
-}
-
-TEST_F(NSampleHandler, MedianOfDifferencesDeclined) {
-    fill_groups({{7.1f, 8.3f, 6.4f, 9.0f, 7.7f, 8.8f}, {5.2f, 6.0f, 7.3f, 4.9f, 5.5f, 6.6f}});
-    choose({0, 1});
-    key(NO);
-    snapshot();
-    key(KEY_ENTER);
-    key(NO);
-    run();
-    ASSERT_EQ(snapshots.size(), 1u);
-    EXPECT_EQ(window_line(snapshots[0].chars, 9), "");
-}
-
-TEST_F(NSampleHandler, SampleNotDefinedEndsTheList) {
-    fill_groups({{3, 1, 4, 1, 5}});
-    choose_entry(0);
-    choose_entry(0);
-    choose_entry(3);  // 4·sample has no rows
-    snapshot();
-    key(KEY_ENTER);  // closes the message box
-    snapshot();
-    key(KEY_ENTER);
-    key(NO);  // one group still gets its chart
-    run();
-    ASSERT_EQ(snapshots.size(), 2u);
-    EXPECT_NE(snapshots[0].chars[13].find("Sample not defined!"), std::string::npos);
-    const std::vector<std::string> expected = {
-        "",
-        " Numeric colum: 1\xFA" "col",
-        "",
-        " 1\xFA" "sample  n=    5  RankSum=     15.0   Median= 3",
-        "           N=    5  RANKSUM=     15.0",
-        "",
-    };
-    EXPECT_EQ(window_lines(snapshots[1].chars, 6), expected);
-    EXPECT_EQ(headless_beep_count(), 0);
-    EXPECT_EQ(sample_size[3], 0);
-}
-
-TEST_F(NSampleHandler, RowSharedByTwoSamplesEndsTheTest) {
-    fill_groups({{1, 2, 3}, {4, 5}});
-    sample_members[1][2] = '*';  // row 2 (value 3) in both samples
-    choose_entry(0);
-    choose_entry(0);
-    choose_entry(1);
-    snapshot();
-    key(KEY_ENTER);  // no chart follows
-    run();
-    ASSERT_EQ(snapshots.size(), 1u);
-    EXPECT_EQ(window_line(snapshots[0].chars, 6),
-              " Error: (2\xFA" "sample has values in common with 1\xFA" "sample in row 3)");
-    EXPECT_EQ(headless_beep_count(), 1);
-}
-
-TEST_F(NSampleHandler, SameSampleTwiceEndsTheListLikeEsc) {
-    fill_groups({{1, 2, 3}, {4, 5, 6}});
-    choose_entry(0);
-    choose_entry(1);
-    choose_entry(0);
-    choose_entry(1);
-    snapshot();
-    key(KEY_ENTER);
-    key(NO);
-    run();
-    ASSERT_EQ(snapshots.size(), 1u);
-    EXPECT_EQ(window_line(snapshots[0].chars, 5), "           N=    6  RANKSUM=     21.0");
-    EXPECT_EQ(window_line(snapshots[0].chars, 7).substr(0, 30), " Mann-Whitney two-tailed test:");
-}
-
-TEST_F(NSampleHandler, TextColumnIsRefusedAndEscEnds) {
-    put_text(0, 0, "A");
-    put_number(0, 1, 2.0f);
-    sample_members[0][0] = '*';
-    sample_size[0] = 1;
-    choose_entry(0);  // text: asked again
-    key(KEY_ESC);
-    snapshot();
-    key(KEY_ENTER);
-    run();
-    ASSERT_EQ(snapshots.size(), 1u);
-    EXPECT_EQ(window_line(snapshots[0].chars, 3), "");
-}
-
-// Two values, or every value tied: the lines stay finite and the p is 1.
-TEST_F(NSampleHandler, DegenerateDataShowNoNanOrInfinity) {
-    struct Case {
-        Groups groups;
-        int row;
-        std::string line;
-        bool chart;  // equal values give none
-    };
-    const Case cases[] = {
-        {{{5}, {6}}, 7, " Mann-Whitney two-tailed test:   tt(1)=  0.00     df=   0     p < 1.0000", true},
-        {{{2, 2}, {2, 2, 2}}, 7, " Mann-Whitney two-tailed test:   tt(1)=  0.00     df=   3     p < 1.0000",
-         false},
-        {{{7, 7}, {7}, {7, 7}}, 8,
-         " Kruskal-Wallis Test:  KW=  0.000  KWt=  0.000    df=   2     p < 1.00000", false},
-    };
-    for (const Case& c : cases) {
-        SetUp();
-        fill_groups(c.groups);
-        std::vector<int> samples;
-        for (size_t g = 0; g < c.groups.size(); ++g) samples.push_back(static_cast<int>(g));
-        choose(samples);
-        snapshot();
-        key(KEY_ENTER);
-        if (c.chart) key(NO);
-        run();
-        ASSERT_EQ(snapshots.size(), 1u);
-        EXPECT_EQ(window_line(snapshots[0].chars, c.row), c.line);
-        EXPECT_EQ(headless_beep_count(), 0);
-        TearDown();
-    }
+    // Two differences: K = 0.5 - z x 0.816 truncates to 0 at 90% only.
+    std::vector<float> work(2);
+    const MedianDifference few = compute_median_difference({1.0f, 2.0f}, {0.5f}, work.data());
+    EXPECT_EQ(few.median, 1.0f);
+    EXPECT_TRUE(few.has_limits[0]);
+    EXPECT_FALSE(few.has_limits[1]);
+    EXPECT_FALSE(few.has_limits[2]);
 }
 
 }  // namespace

@@ -1,15 +1,15 @@
-// The n-sample test: one numeric column compared between up to MAX_GROUPS
-// samples by ranks (Kruskal-Wallis for three or more groups, Mann-Whitney
-// with the median of the differences for two).  The handler is
-// run_n_sample_test (shell/handlers.h); the functions below are its
-// computations, each on plain arrays.
+// The n-sample test: the values of up to MAX_GROUPS groups compared by
+// ranks (Kruskal-Wallis for three or more groups, Mann-Whitney with the
+// median of the differences for two).  Pure computations on plain values;
+// the window and the handler are in stats/n_sample_window.h.
 #pragma once
 
 #include <cstdint>
+#include <utility>
+#include <vector>
 
-#include "worksheet/samples.h"
-
-constexpr int MAX_GROUPS = SAMPLE_COUNT;
+// As many groups as there are samples.
+constexpr int MAX_GROUPS = 12;
 
 // Critical z of the all-pairs comparisons for k = 3..12 groups at an overall
 // level of 0.05: the normal quantile of an upper tail of 0.05 / (k (k - 1)).
@@ -18,17 +18,6 @@ extern const float PAIRWISE_Z_TABLE[10];
 // The median of differences is offered only below this product of the two
 // group sizes.
 constexpr int DIFFERENCE_PRODUCT_LIMIT = 16000;
-
-// One value of the test: the worksheet row that holds it in current_column,
-// and the sample of the group it was taken for.
-struct GroupEntry {
-    int16_t row;
-    int16_t sample;
-};
-
-// qsort comparator over GroupEntry: -1, 0 or 1 as the number in a's row of
-// current_column is below, equal to or above that of b's row.
-int compare_group_entries(const void* a, const void* b);
 
 // (x[(n - 1) / 2] + x[n / 2]) / 2 over n >= 1 values sorted ascending.
 float median_of_sorted(const float* sorted, int n);
@@ -80,3 +69,47 @@ extern const float DIFFERENCE_LIMIT_Z[3];
 // groups with n values in all (the upper is m - 1 - K); negative when the
 // level has no limits.
 int difference_limit_index(int m, int n, float z);
+
+// ---- the whole test -------------------------------------------------------------
+
+struct NSampleGroup {
+    int size;
+    float median;
+    float rank_sum;
+};
+
+enum class NSampleTest { None, KruskalWallis, MannWhitney };
+
+// Every figure the test's window prints, and what its chart is drawn from.
+struct NSampleResult {
+    std::vector<NSampleGroup> groups;  // by group position
+    int n = 0;
+    std::vector<float> pooled;          // all values, ascending
+    std::vector<int16_t> pooled_group;  // the group position of each pooled value
+    TieSummary ties{};
+    NSampleTest test = NSampleTest::None;
+    KruskalWallis kruskal_wallis{};
+    // The pairs (j, l), j < l, that differ; looked for only when p < 0.05.
+    std::vector<std::pair<int, int>> differing_pairs;
+    MannWhitney mann_whitney{};
+    bool difference_offered = false;
+    float p = 1.0f;  // 1 when no test ran (one group)
+};
+
+// The median of values (any order).
+float median_of_values(std::vector<float> values);
+
+// groups: each group's values (at least one group, none empty).
+NSampleResult compute_n_sample_test(const std::vector<std::vector<float>>& groups);
+
+struct MedianDifference {
+    float median;
+    bool has_limits[3];  // at 90, 95 and 99%
+    float lower[3];
+    float upper[3];
+};
+
+// The median of the n0 x n1 differences x0[i] - x1[j] and its limits;
+// work holds n0 x n1 floats.
+MedianDifference compute_median_difference(const std::vector<float>& x0, const std::vector<float>& x1,
+                                           float* work);

@@ -1,0 +1,62 @@
+// The procedure kit: the probability printed as an upper bound, and the
+// result window closed on every path.
+#include "shell/procedure_kit.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+
+#include "platform/kit.h"
+#include "tests/worksheet_fixture.h"
+
+namespace {
+
+std::string printed(const char* format, double p, int decimals) {
+    char text[32];
+    std::snprintf(text, sizeof text, format, p_upper_bound(p, decimals));
+    return text;
+}
+
+TEST(ProbabilityBound, RoundsUpAtTheFormatsLastDigit) {
+    struct Case {
+        double p;
+        const char* format;
+        int decimals;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {0.000494, "%07.5f", 5, "0.00050"},   // to nearest: 0.00049, below p
+        {0.06105f, "%06.4f", 4, "0.0611"},    // float32 0.06105 to nearest: 0.0610
+        {0.05f, "%07.5f", 5, "0.05000"},      // exactly 0.05 in float32 stays
+        {0.05f, "%06.4f", 4, "0.0500"},
+        {1.0, "%07.5f", 5, "1.00000"},
+        {0.0, "%07.5f", 5, "0.00000"},
+        {0.123456, "%.3f", 3, "0.124"},
+        {0.99999, "%06.4f", 4, "1.0000"},
+        {1e-9, "%07.5f", 5, "0.00001"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(printed(c.format, c.p, c.decimals), c.expected) << c.p;
+}
+
+TEST(ResultWindowTest, ClosesOnEveryPathAndOnlyItself) {
+    start_empty_worksheet();
+    {
+        ResultWindow window(" T ", WindowStyle::DirectInput);
+        ASSERT_TRUE(window);
+        EXPECT_EQ(window_count(), 1);
+        EXPECT_EQ(active_window_attr(), 0x1E);
+    }
+    EXPECT_EQ(window_count(), 0);
+    {
+        ResultWindow window(" T ", WindowStyle::Worksheet);
+        EXPECT_EQ(active_window_attr(), 0x70);
+        headless_keys({KEY_ENTER});
+        window.finish();
+        EXPECT_EQ(window_count(), 0);
+        EXPECT_EQ(headless_keys_left(), 0);
+    }
+    EXPECT_EQ(window_count(), 0);
+}
+
+}  // namespace
