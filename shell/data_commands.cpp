@@ -14,6 +14,7 @@
 #include "platform/text.h"
 #include "shell/editor.h"
 #include "shell/handlers.h"
+#include "shell/look.h"
 #include "shell/prompts.h"
 #include "worksheet/samples.h"
 #include "worksheet/worksheet.h"
@@ -287,8 +288,10 @@ void sort_on_column() {
 
 void erase_missing_cells() {
     update_extent();
-    if (open_window(4, 1, 24, 78, BOX_SINGLE, 0, 0x1E) == 0) return;
-    set_window_title(" ERASE CELLS OF MISSING VALUES ", 2, 0x1E);
+    if (open_window(RESULT_TOP, RESULT_LEFT, RESULT_BOTTOM, RESULT_RIGHT, BOX_SINGLE, RESULT_BORDER_ATTR,
+                    DIRECT_WINDOW_ATTR) == 0)
+        return;
+    set_window_title(" ERASE CELLS OF MISSING VALUES ", TITLE_CENTRED, DIRECT_TITLE_ATTR);
     move_window_cursor(5, 15);
     write_text("Content of cells to erase:");
     ask_and_erase();

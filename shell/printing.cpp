@@ -10,6 +10,7 @@
 #include "platform/kit.h"
 #include "shell/file_commands.h"
 #include "shell/handlers.h"
+#include "shell/look.h"
 #include "shell/prompts.h"
 #include "worksheet/samples.h"
 #include "worksheet/worksheet.h"
@@ -20,8 +21,6 @@ constexpr int PRINTER_BUFFER_BYTES = 80;
 constexpr int LISTING_COLUMNS_MAX = 6;
 constexpr int ROWS_PER_HEADER = 10;
 constexpr int ROWS_PER_PAGE = 50;
-constexpr int MESSAGE_BOX_BORDER = 0x44;
-constexpr int MESSAGE_BOX_TEXT = 0x4F;
 // A one-line box holds at most this much text, so that it stays on screen
 // with a column to spare either side.
 constexpr std::size_t BOX_TEXT_MAX = SCREEN_COLS - 2;
@@ -173,8 +172,10 @@ void printer_printf(const char* format, ...) {
 
 void print_sample_listing() {
     update_extent();
-    if (open_window(4, 1, 24, 78, BOX_SINGLE, 0x00, 0x70) == 0) return;
-    set_window_title(" PRINT ", 2, 0x71);
+    if (open_window(RESULT_TOP, RESULT_LEFT, RESULT_BOTTOM, RESULT_RIGHT, BOX_SINGLE, RESULT_BORDER_ATTR,
+                    WORKSHEET_WINDOW_ATTR) == 0)
+        return;
+    set_window_title(" PRINT ", TITLE_CENTRED, WORKSHEET_TITLE_ATTR);
     run_listing_dialog();
     pause_for_key();
     close_window();

@@ -3,19 +3,13 @@
 
 #include "platform/kit.h"
 #include "platform/text.h"
+#include "shell/look.h"
 #include "worksheet/samples.h"
 #include "worksheet/worksheet.h"
 
 int16_t current_column = 0;
 
 namespace {
-
-constexpr int MESSAGE_BOX_BORDER = 0x44;
-constexpr int MESSAGE_BOX_TEXT = 0x4F;
-constexpr int FIELD_ATTR = 0x70;
-constexpr int PICK_BORDER = 0x1B;
-constexpr int PICK_INTERIOR = 0x1A;
-constexpr int PICK_BAR = 0x70;
 
 // Handle of the open "Wait!" box, 0 when none.
 int wait_box_handle = 0;
@@ -101,7 +95,7 @@ void read_text_field(char* buffer, int16_t row, int16_t column, int16_t width) {
 }
 
 void pause_for_key() {
-    write_char_at(18, 73, 0x9A, '>');
+    write_char_at(PAUSE_MARK_ROW, PAUSE_MARK_COLUMN, PAUSE_MARK_ATTR, '>');
     wait_key();
 }
 

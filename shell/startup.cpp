@@ -12,6 +12,7 @@
 #include "platform/dos.h"
 #include "platform/kit.h"
 #include "shell/handlers.h"
+#include "shell/look.h"
 #include "shell/prompts.h"
 #include "worksheet/samples.h"
 #include "worksheet/worksheet.h"
@@ -239,7 +240,7 @@ void exit_program() {
 }
 
 void show_exit_hint() {
-    if (open_window(5, 64, 6, 76, BOX_NONE, 0x44, 0x4F) == 0) return;
+    if (open_window(5, 64, 6, 76, BOX_NONE, MESSAGE_BOX_BORDER, MESSAGE_BOX_TEXT) == 0) return;
     write_text(" EXIT to DOS\n   <Enter>");
     while (read_key() == 0) {
     }
