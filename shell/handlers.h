@@ -32,7 +32,7 @@ void run_binomial_distribution();
 void run_single_proportion();
 void run_unpaired_two_by_two();
 void run_paired_two_by_two();
-void run_rxk_chi_square();
+#include "stats/rxk_table_window.h"
 void run_mantel_haenszel();
 void run_life_table();
 // Quantitative variables
