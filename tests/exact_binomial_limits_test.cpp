@@ -1,0 +1,141 @@
+#include "stats/exact_binomial_limits.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <string>
+
+#include "stats/exact_test.h"
+#include "worksheet/worksheet.h"
+
+namespace {
+
+class ExactBinomialLimits : public ::testing::Test {
+protected:
+    void SetUp() override { build_ln_factorial(); }
+    BinomialLimits limits(int x, int n, float alpha) {
+        const float p = static_cast<float>(static_cast<double>(x) / n);
+        return compute_exact_binomial_limits(x, n, p, alpha, ln_factorial);
+    }
+};
+
+std::string five_decimals(float value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.5f", value);
+    return text;
+}
+
+// The bisection's own figures: the worked table of the method, then the
+// same method run independently in R with every float32 store emulated
+// (writeBin size 4), the ln(k!) table accumulated the same way.  R's
+// Clopper-Pearson limits (binom.test, conf.level = 1 - 2 alpha) beside them
+// show how far the bisection's tolerance leaves it.
+struct LimitCase {
+    int x;
+    int n;
+    float alpha;
+    float lower;
+    float upper;
+};
+const LimitCase LIMIT_CASES[] = {
+    {5, 20, 0.025f, 0.0865478516f, 0.49105835f},        // R: 0.08657 0.49105
+    {0, 10, 0.025f, 0.0f, 0.30859375f},                 // R: 0       0.30850
+    {10, 10, 0.025f, 0.69140625f, 1.0f},                // R: 0.69150 1
+    {1, 100, 0.025f, 0.000253295875f, 0.0544726551f},   // R: 0.00025 0.05446
+    {50, 100, 0.005f, 0.368896484f, 0.631103516f},      // R: 0.36886 0.63114
+    {3, 7, 0.05f, 0.128749296f, 0.774693131f},          // R: 0.12876 0.77468
+    {500, 1000, 0.025f, 0.468551636f, 0.531448364f},    // R: 0.46855 0.53145
+    {1, 1000, 0.025f, 2.53295912e-05f, 0.00555781554f}, // R: 0.0000253 0.00556
+    {999, 1000, 0.005f, 0.992597759f, 0.999994993f},    // R: 0.99259 0.99999
+    {0, 1000, 0.005f, 0.0f, 0.00527954102f},            // R: 0       0.00528
+    {30, 100, 0.025f, 0.212402359f, 0.399804682f},      // R: 0.21241 0.39981
+    {7, 13, 0.2f, 0.387019277f, 0.68404448f},           // R: 0.38700 0.68404
+};
+
+TEST_F(ExactBinomialLimits, WorkedTableToTheLastDigit) {
+    struct Printed {
+        int x, n;
+        float alpha;
+        const char* lower;
+        const char* upper;
+    };
+    const Printed table[] = {
+        {5, 20, 0.025f, "0.08655", "0.49106"},    {0, 10, 0.025f, "0.00000", "0.30859"},
+        {10, 10, 0.025f, "0.69141", "1.00000"},   {1, 100, 0.025f, "0.00025", "0.05447"},
+        {50, 100, 0.005f, "0.36890", "0.63110"},  {3, 7, 0.05f, "0.12875", "0.77469"},
+        {500, 1000, 0.025f, "0.46855", "0.53145"},
+    };
+    for (const Printed& c : table) {
+        const BinomialLimits got = limits(c.x, c.n, c.alpha);
+        EXPECT_EQ(five_decimals(got.lower), c.lower) << c.x << "/" << c.n;
+        EXPECT_EQ(five_decimals(got.upper), c.upper) << c.x << "/" << c.n;
+    }
+}
+
+TEST_F(ExactBinomialLimits, EveryFloatAsTheMethodRunIndependently) {
+    for (const LimitCase& c : LIMIT_CASES) {
+        const BinomialLimits got = limits(c.x, c.n, c.alpha);
+        EXPECT_EQ(got.lower, c.lower) << c.x << "/" << c.n << " at " << c.alpha;
+        EXPECT_EQ(got.upper, c.upper) << c.x << "/" << c.n << " at " << c.alpha;
+    }
+}
+
+TEST_F(ExactBinomialLimits, EndsWithoutBisectionExactlyAtZeroAndOne) {
+    for (int n : {1, 2, 37, 1000}) {
+        EXPECT_EQ(limits(0, n, 0.025f).lower, 0.0f);
+        EXPECT_EQ(limits(n, n, 0.025f).upper, 1.0f);
+    }
+}
+
+// Each limit leaves the tail sum within the tolerance of alpha: the
+// bisection stopped because it was met, not because the midpoint froze.
+TEST_F(ExactBinomialLimits, TailSumAtEachLimitMeetsTheTolerance) {
+    const int x = 17;
+    const int n = 250;
+    for (float alpha : {0.005f, 0.025f, 0.2f}) {
+        const BinomialLimits got = limits(x, n, alpha);
+        double upper_tail = 0;
+        double lower_tail = 0;
+        for (int i = x; i <= n; ++i) upper_tail += table_binomial_term(i, n, got.lower, ln_factorial);
+        for (int i = 0; i <= x; ++i) lower_tail += table_binomial_term(i, n, got.upper, ln_factorial);
+        EXPECT_NEAR(upper_tail, alpha, EXACT_LIMIT_TOLERANCE + 1e-6);
+        EXPECT_NEAR(lower_tail, alpha, EXACT_LIMIT_TOLERANCE + 1e-6);
+    }
+}
+
+// Outside its domain (a level above the whole tail) the routine still returns.
+TEST_F(ExactBinomialLimits, ReturnsOutsideTheDomain) {
+    const BinomialLimits got = compute_exact_binomial_limits(3, 10, 0.3f, 0.9f, ln_factorial);
+    EXPECT_GE(got.lower, 0.0f);
+    EXPECT_LE(got.upper, 1.0f);
+}
+
+TEST(ExactTestTies, EqualTermsTieWhateverTheirFloat32Rounding) {
+    // binomial(7, 0.125): P(0) = P(1) = 0.875^7 exactly, yet the table's
+    // float32 terms differ in their last unit.
+    build_ln_factorial();
+    const float p0 = static_cast<float>(table_binomial_term(0, 7, 0.125, ln_factorial));
+    const float p1 = static_cast<float>(table_binomial_term(1, 7, 0.125, ln_factorial));
+    EXPECT_NE(p0, p1);
+    EXPECT_TRUE(as_or_less_likely(log_binomial_probability(1, 7, 0.125), log_binomial_probability(0, 7, 0.125)));
+    EXPECT_TRUE(as_or_less_likely(log_binomial_probability(0, 7, 0.125), log_binomial_probability(1, 7, 0.125)));
+    // P(2) = 0.1445 against P(0) = 0.3927: less likely, and not the other way.
+    EXPECT_TRUE(as_or_less_likely(log_binomial_probability(2, 7, 0.125), log_binomial_probability(0, 7, 0.125)));
+    EXPECT_FALSE(as_or_less_likely(log_binomial_probability(0, 7, 0.125), log_binomial_probability(2, 7, 0.125)));
+}
+
+TEST(ExactTestTies, ToleranceIsRelative) {
+    const double observed = std::log(1e-200);
+    EXPECT_TRUE(as_or_less_likely(std::log(1e-200 * (1 + 0.9e-7)), observed));
+    EXPECT_FALSE(as_or_less_likely(std::log(1e-200 * (1 + 1.1e-7)), observed));
+}
+
+TEST(ExactTestTies, LogProbabilitiesAgainstR) {
+    // R: lchoose(1000, 500) = 689.4672615679; dbinom(3, 10, 0.3) = 0.266827932
+    EXPECT_NEAR(log_choose(1000, 500), 689.4672615679, 1e-9);
+    EXPECT_NEAR(log_choose(10, 0), 0.0, 1e-12);
+    EXPECT_NEAR(log_binomial_probability(3, 10, 0.3), std::log(0.266827932), 1e-8);
+}
+
+}  // namespace
