@@ -1,5 +1,6 @@
 #include "shell/procedure_kit.h"
 
+#include <cfloat>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -89,6 +90,17 @@ double p_upper_bound(double p, int decimals) {
     double bound = std::strtod(text, nullptr);
     // Compared as float32, the precision the probabilities are kept in.
     if (static_cast<float>(bound) < static_cast<float>(p)) bound += std::pow(10.0, -decimals);
+    return bound;
+}
+
+double p_upper_bound_significant(double p, int digits) {
+    if (!(p > 0)) return 0.0;
+    char text[64];
+    std::snprintf(text, sizeof text, "%.*e", digits - 1, p);
+    double bound = std::strtod(text, nullptr);
+    // As float32 where p is one (so 0.05f stays 0.05); in double below.
+    const bool below = p >= FLT_MIN ? static_cast<float>(bound) < static_cast<float>(p) : bound < p;
+    if (below) bound += std::pow(10.0, std::floor(std::log10(bound)) - (digits - 1));
     return bound;
 }
 

@@ -95,5 +95,9 @@ private:
 // float32, so a p of 0.05f stays 0.05): printed with that many decimals it
 // is a true upper bound.  Use for every probability written after "p <".
 double p_upper_bound(double p, int decimals);
+// The same for a "%.Ng" format: the smallest number of `digits` significant
+// digits that is not below p.  Also below the float32 range, where a tiny p
+// is kept in double.
+double p_upper_bound_significant(double p, int digits);
 // The bell when p is below threshold (the usual threshold is 0.05).
 void beep_if_below(double p, double threshold);
