@@ -88,8 +88,10 @@ double p_upper_bound(double p, int decimals) {
     char text[64];
     std::snprintf(text, sizeof text, "%.*f", decimals, p);
     double bound = std::strtod(text, nullptr);
-    // Compared as float32, the precision the probabilities are kept in.
-    if (static_cast<float>(bound) < static_cast<float>(p)) bound += std::pow(10.0, -decimals);
+    // Compared as float32, the precision the probabilities are kept in; in
+    // double below its range, where a tiny p is kept in double.
+    const bool below = p >= FLT_MIN ? static_cast<float>(bound) < static_cast<float>(p) : bound < p;
+    if (below) bound += std::pow(10.0, -decimals);
     return bound;
 }
 

@@ -35,6 +35,7 @@ TEST(ProbabilityBound, RoundsUpAtTheFormatsLastDigit) {
         {0.123456, "%.3f", 3, "0.124"},
         {0.99999, "%06.4f", 4, "1.0000"},
         {1e-9, "%07.5f", 5, "0.00001"},
+        {1e-64, "%07.5f", 5, "0.00001"},      // below float32's range: never "p < 0"
     };
     for (const Case& c : cases) EXPECT_EQ(printed(c.format, c.p, c.decimals), c.expected) << c.p;
 }
