@@ -106,6 +106,12 @@ double p_upper_bound_significant(double p, int digits) {
     return bound;
 }
 
+double without_negative_zero(double value, int decimals) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%.*f", decimals, std::fabs(value));
+    return std::strtod(text, nullptr) == 0.0 ? 0.0 : value;
+}
+
 void beep_if_below(double p, double threshold) {
     if (p < threshold) beep();
 }

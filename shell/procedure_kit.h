@@ -99,5 +99,8 @@ double p_upper_bound(double p, int decimals);
 // digits that is not below p.  Also below the float32 range, where a tiny p
 // is kept in double.
 double p_upper_bound_significant(double p, int digits);
+// value, or 0 where it prints as zero with `decimals` decimals: a signed
+// figure ("%+6.3f") then shows "+0.000", never "-0.000".
+double without_negative_zero(double value, int decimals);
 // The bell when p is below threshold (the usual threshold is 0.05).
 void beep_if_below(double p, double threshold);
