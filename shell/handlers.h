@@ -30,8 +30,8 @@ void define_sample();
 void run_cross_table();
 void run_binomial_distribution();
 void run_single_proportion();
-void run_unpaired_two_by_two();
-void run_paired_two_by_two();
+#include "stats/unpaired_two_by_two_window.h"
+#include "stats/paired_two_by_two_window.h"
 #include "stats/rxk_table_window.h"
 void run_mantel_haenszel();
 void run_life_table();
