@@ -27,7 +27,7 @@ void erase_missing_cells();
 // Sample definition window (highlight hook of " Sample ")
 void define_sample();
 // Proportions and rates
-void run_cross_table();
+#include "stats/cross_table_window.h"
 void run_binomial_distribution();
 void run_single_proportion();
 #include "stats/unpaired_two_by_two_window.h"
