@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 
 #include "stats/probability.h"
 
@@ -15,25 +16,76 @@ constexpr float SMALL_EXPECTED = 5.0f;
 constexpr int SMALL_EXPECTED_SHARE = 5;
 constexpr double YATES_CORRECTION = 0.5;
 
-// The texts that are present, sorted in unsigned byte order (the order of
-// std::char_traits<char>), equal texts next to each other.
-std::vector<std::string_view> sorted_texts(std::span<const RowText> texts) {
-    std::vector<std::string_view> present;
-    present.reserve(texts.size());
-    for (RowText text : texts)
-        if (text != nullptr) present.emplace_back(text);
-    std::sort(present.begin(), present.end());
-    return present;
-}
+// The distinct texts of a column, numbered in order of first appearance and
+// found through a small open-addressing table: one pass over the rows, no
+// sort of them.
+class TextClasses {
+public:
+    explicit TextClasses(std::size_t texts) : slots_(table_size(texts), EMPTY) {}
 
-std::vector<std::string_view> distinct_labels(std::span<const RowText> texts) {
-    std::vector<std::string_view> labels = sorted_texts(texts);
-    labels.erase(std::unique(labels.begin(), labels.end()), labels.end());
-    return labels;
-}
+    // The number of text's class, a new one when it is the first of its kind.
+    int class_of(const char* text) {
+        std::uint32_t hash = FNV_OFFSET;
+        std::size_t length = 0;
+        for (; text[length] != '\0'; ++length)
+            hash = (hash ^ static_cast<unsigned char>(text[length])) * FNV_PRIME;
+        const std::string_view view(text, length);
+        const std::size_t mask = slots_.size() - 1;
+        for (std::size_t slot = hash & mask;; slot = (slot + 1) & mask) {
+            const int found = slots_[slot];
+            if (found == EMPTY) {
+                slots_[slot] = static_cast<int>(labels_.size());
+                labels_.push_back(view);
+                hashes_.push_back(hash);
+                return slots_[slot];
+            }
+            if (hashes_[found] == hash && labels_[found] == view) return found;
+        }
+    }
 
-std::size_t class_of(const std::vector<std::string_view>& labels, std::string_view text) {
-    return static_cast<std::size_t>(std::lower_bound(labels.begin(), labels.end(), text) - labels.begin());
+    // Labels in unsigned byte order (the order of std::char_traits<char>),
+    // and for each class number its place among them.
+    std::vector<std::string_view> sorted_labels(std::vector<int>& place) const {
+        std::vector<int> order(labels_.size());
+        for (std::size_t i = 0; i < order.size(); ++i) order[i] = static_cast<int>(i);
+        std::sort(order.begin(), order.end(), [this](int a, int b) { return labels_[a] < labels_[b]; });
+        std::vector<std::string_view> sorted;
+        place.assign(labels_.size(), 0);
+        for (std::size_t i = 0; i < order.size(); ++i) {
+            sorted.push_back(labels_[order[i]]);
+            place[order[i]] = static_cast<int>(i);
+        }
+        return sorted;
+    }
+
+private:
+    static constexpr int EMPTY = -1;
+    static constexpr std::uint32_t FNV_OFFSET = 2166136261u;
+    static constexpr std::uint32_t FNV_PRIME = 16777619u;
+
+    // A power of two at least twice the texts, so that probes stay short.
+    static std::size_t table_size(std::size_t texts) {
+        std::size_t size = 16;
+        while (size < 2 * texts) size *= 2;
+        return size;
+    }
+
+    std::vector<int> slots_;
+    std::vector<std::string_view> labels_;
+    std::vector<std::uint32_t> hashes_;
+};
+
+// The sorted class of each text (-1 where there is none), and the labels.
+std::vector<int> classify_texts(std::span<const RowText> texts, std::vector<std::string_view>& labels) {
+    TextClasses classes(texts.size());
+    std::vector<int> found(texts.size(), -1);
+    for (std::size_t i = 0; i < texts.size(); ++i)
+        if (texts[i] != nullptr) found[i] = classes.class_of(texts[i]);
+    std::vector<int> place;
+    labels = classes.sorted_labels(place);
+    for (int& c : found)
+        if (c >= 0) c = place[c];
+    return found;
 }
 
 struct Margins {
@@ -88,30 +140,32 @@ void add_totals_and_test(TwoWayTable& table) {
 
 OneWayTable count_one_way(std::span<const RowText> texts) {
     OneWayTable table;
-    const std::vector<std::string_view> sorted = sorted_texts(texts);
-    table.n = static_cast<int>(sorted.size());
-    for (std::size_t i = 0; i < sorted.size();) {
-        std::size_t end = i;
-        while (end < sorted.size() && sorted[end] == sorted[i]) ++end;
-        table.labels.push_back(sorted[i]);
-        table.counts.push_back(static_cast<int>(end - i));
-        table.shares.push_back(static_cast<float>(static_cast<double>(end - i) / table.n));
-        table.cumulative_shares.push_back(static_cast<float>(static_cast<double>(end) / table.n));
-        i = end;
+    const std::vector<int> classes = classify_texts(texts, table.labels);
+    table.counts.assign(table.labels.size(), 0);
+    for (int c : classes)
+        if (c >= 0) ++table.counts[c];
+    int cumulative = 0;
+    for (int count : table.counts) table.n += count;
+    for (int count : table.counts) {
+        cumulative += count;
+        table.shares.push_back(static_cast<float>(static_cast<double>(count) / table.n));
+        table.cumulative_shares.push_back(static_cast<float>(static_cast<double>(cumulative) / table.n));
     }
     return table;
 }
 
 TwoWayTable count_two_way(std::span<const RowText> row_texts, std::span<const RowText> column_texts) {
     TwoWayTable table;
-    table.row_labels = distinct_labels(row_texts);
-    table.column_labels = distinct_labels(column_texts);
+    const std::vector<int> row_classes = classify_texts(row_texts, table.row_labels);
+    const std::vector<int> column_classes = classify_texts(column_texts, table.column_labels);
     const std::size_t nc = table.column_labels.size();
     table.counts.assign(table.row_labels.size() * nc, 0);
-    const std::size_t rows = std::min(row_texts.size(), column_texts.size());
+    const std::size_t rows = std::min(row_classes.size(), column_classes.size());
     for (std::size_t i = 0; i < rows; ++i) {
-        if (row_texts[i] == nullptr || column_texts[i] == nullptr) continue;
-        ++table.counts[class_of(table.row_labels, row_texts[i]) * nc + class_of(table.column_labels, column_texts[i])];
+        if (row_classes[i] < 0 || column_classes[i] < 0) continue;
+        const auto k = static_cast<std::size_t>(row_classes[i]);
+        const auto j = static_cast<std::size_t>(column_classes[i]);
+        ++table.counts[k * nc + j];
     }
     table.too_many_column_classes = static_cast<int>(nc) > CROSS_MAX_COLUMN_CLASSES;
     if (table.too_many_column_classes) {
@@ -136,7 +190,8 @@ std::optional<ChiSquareLine> chi_square_independence(std::span<const int> counts
             const float expected = static_cast<float>(static_cast<double>(m.rows[k]) * m.columns[j] / m.n);
             if (expected < TOO_SMALL_EXPECTED) return std::nullopt;
             if (expected < SMALL_EXPECTED) ++small;
-            double deviation = std::fabs(counts[static_cast<std::size_t>(k * nc + j)] - static_cast<double>(expected));
+            const int observed = counts[static_cast<std::size_t>(k * nc + j)];
+            double deviation = std::fabs(observed - static_cast<double>(expected));
             // The correction never overshoots: a deviation below 0.5 counts as none.
             if (yates) deviation = std::max(0.0, deviation - YATES_CORRECTION);
             x2 = static_cast<float>(x2 + deviation * deviation / expected);
