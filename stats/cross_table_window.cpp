@@ -52,9 +52,10 @@ int16_t pick_text_column() {
 
 void write_label(std::string_view label, int width) { write_padded(std::string(label).c_str(), width); }
 
-// The p bound of the test line.  A tail beyond the approximation's cut comes
-// back as 0, but no chi-square tail is 0: it is shown as the smallest bound
-// the format holds, which the cut keeps true for every table this fits.
+// The p bound of the test line.  Beyond its cut (X2 above 250) the tail
+// comes back as 0; with at most 126 degrees of freedom here the true tail
+// there is below 1e-9, so the smallest bound the format holds is true, and
+// "p < 0" never shows.
 double printed_p(float p) {
     const double smallest = 1e-5;
     const double bound = p_upper_bound(p, P_DECIMALS);

@@ -176,7 +176,7 @@ TEST_F(CrossTableWindow, OneWayListingPausesAfterNineteenLines) {
 // The 2 x 2 table with Yates and the bell: labels in byte order and cut to
 // five characters; a row that lacks either text is not counted.
 TEST_F(CrossTableWindow, TwoByTwoWithTheTest) {
-    fill_table({"NO", "yes"}, {"ALPHAB", "Beta"}, {15, 5, 6, 14});
+    fill_table({"NO", "yesbut"}, {"ALPHAB", "Beta"}, {15, 5, 6, 14});
     fill(0, {"NO", nullptr, "ZZZ"}, 40);
     fill(1, {nullptr, "Beta", "ZZZ"}, 40);
     add_members(0, 40, 2);  // row 42 is not a member
@@ -192,7 +192,7 @@ TEST_F(CrossTableWindow, TwoByTwoWithTheTest) {
         COLUMN_1,
         "     ALPHA Beta",
         "NO      15     5 \xB3  20   (0.75)",
-        "yes      6    14 \xB3  20   (0.30)",
+        "yesbu    6    14 \xB3  20   (0.30)",
         "     " + rule(14),
         "        21    19 \xB3  40",
         "     (0.71)(0.26)",
@@ -201,6 +201,35 @@ TEST_F(CrossTableWindow, TwoByTwoWithTheTest) {
     };
     EXPECT_EQ(window_lines(snapshots[0]), ended_window(expected, " 40"));
     EXPECT_EQ(headless_beep_count(), 1);
+}
+
+// A tail beyond the cut of the chi-square approximation (computed as 0) is
+// bounded by the smallest figure the format holds, not by 0.
+TEST_F(CrossTableWindow, TailBeyondTheCutIsBoundedAboveZero) {
+    // R: chisq.test(diag(50, 3)): X-squared 300, df 4, p 1.1e-63.
+    fill_table({"A", "B", "C"}, {"X", "Y", "Z"}, {50, 0, 0, 0, 50, 0, 0, 0, 50});
+    choose_all(0, 0, 1);
+    end_with_snapshot();
+    run();
+    ASSERT_EQ(snapshots.size(), 1u);
+    EXPECT_EQ(window_line(snapshots[0], 10), "X\xFD=300.00   df=4   p < 0.00001");
+    EXPECT_EQ(headless_beep_count(), 1);
+}
+
+// A column of numbers is not taken: the list comes again.
+TEST_F(CrossTableWindow, NumericColumnIsAskedAgain) {
+    put_number(0, 0, 1.0f);
+    fill(1, {"A", "B", "A"});
+    add_members(0, 0, 3);
+    choose(0);
+    choose(0);  // numbers: refused
+    choose(1);
+    key(KEY_ESC);
+    end_with_snapshot();
+    run();
+    ASSERT_EQ(snapshots.size(), 1u);
+    EXPECT_EQ(window_line(snapshots[0], 0), SAMPLE_1 + "/" + COLUMN_2);
+    EXPECT_EQ(window_line(snapshots[0], 2), "       A      2  (0.67)  (0.67)");
 }
 
 TEST_F(CrossTableWindow, EscOrAnUndefinedSampleEndsWithNZero) {
