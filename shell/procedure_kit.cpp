@@ -84,7 +84,9 @@ std::vector<int> complete_member_rows(int16_t sample, const std::vector<int16_t>
 float cell_number(int row, int16_t column) { return cell_slot(row, column)->value; }
 
 double p_upper_bound(double p, int decimals) {
-    if (!(p > 0)) return 0.0;
+    // A tail that the approximations return as 0 is still positive: the
+    // smallest bound the format holds is the true one.
+    if (!(p > 0)) return std::pow(10.0, -decimals);
     char text[64];
     std::snprintf(text, sizeof text, "%.*f", decimals, p);
     double bound = std::strtod(text, nullptr);

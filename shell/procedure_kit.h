@@ -94,6 +94,8 @@ private:
 // The smallest number with `decimals` decimals that is not below p (as
 // float32, so a p of 0.05f stays 0.05): printed with that many decimals it
 // is a true upper bound.  Use for every probability written after "p <".
+// A p of 0 (a tail beyond an approximation's cut) gives the smallest bound
+// the format holds, never "p < 0".
 double p_upper_bound(double p, int decimals);
 // The same for a "%.Ng" format: the smallest number of `digits` significant
 // digits that is not below p.  Also below the float32 range, where a tiny p

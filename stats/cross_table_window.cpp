@@ -52,16 +52,6 @@ int16_t pick_text_column() {
 
 void write_label(std::string_view label, int width) { write_padded(std::string(label).c_str(), width); }
 
-// The p bound of the test line.  Beyond its cut (X2 above 250) the tail
-// comes back as 0; with at most 126 degrees of freedom here the true tail
-// there is below 1e-9, so the smallest bound the format holds is true, and
-// "p < 0" never shows.
-double printed_p(float p) {
-    const double smallest = 1e-5;
-    const double bound = p_upper_bound(p, P_DECIMALS);
-    return bound < smallest ? smallest : bound;
-}
-
 // Positions in the two-way layout, whose lines under a long table fall
 // below the window: such a row scrolls the window up until it is the last
 // one, so that the rule and the column totals show in full.
@@ -147,7 +137,7 @@ void print_totals(const TwoWayTable& table) {
 
 void print_test(const ChiSquareLine& test) {
     beep_if_below(test.p, BELL_BELOW);
-    write_formatted("\n\nX\xFD=%6.2f   df=%d   p < %07.5f", test.x2, test.df, printed_p(test.p));
+    write_formatted("\n\nX\xFD=%6.2f   df=%d   p < %07.5f", test.x2, test.df, p_upper_bound(test.p, P_DECIMALS));
 }
 
 void print_two_way_table(const TwoWayTable& table) {
