@@ -9,7 +9,6 @@ void run_single_proportion() {}
 void run_unpaired_two_by_two() {}
 void run_paired_two_by_two() {}
 void run_mantel_haenszel() {}
-void run_life_table() {}
 void run_median_percentiles() {}
 void run_correlation() {}
 void run_one_sample_test() {}
