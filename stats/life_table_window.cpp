@@ -123,11 +123,6 @@ void print_group(const Group& group) {
     pause_for_key();
 }
 
-void write_intro() {
-    update_extent();
-    write_text(INTRO);
-}
-
 struct Inputs {
     int16_t censoring = -1;
     std::vector<int16_t> groups;
@@ -154,9 +149,10 @@ bool choose_inputs(Inputs& inputs) {
 }  // namespace
 
 void run_life_table() {
+    update_extent();
     ResultWindow window(TITLE, WindowStyle::Worksheet);
     if (!window) return;
-    write_intro();
+    write_text(INTRO);
     Inputs inputs;
     if (!choose_inputs(inputs)) {
         life_table_time_column = -1;
