@@ -34,7 +34,7 @@ void run_single_proportion();
 #include "stats/paired_two_by_two_window.h"
 #include "stats/rxk_table_window.h"
 void run_mantel_haenszel();
-void run_life_table();
+#include "stats/life_table_window.h"
 // Quantitative variables
 void run_median_percentiles();
 void run_correlation();
