@@ -106,7 +106,7 @@ TEST(SurvivalCurvesChart, TitleTimeAxisAndTenPercentLabels) {
     // no tick.
     const int label_rows[] = {12, 56, 101, 146, 190, 235, 280, 324, 369, 414};
     for (int i = 0; i < 10; ++i) {
-        char label[8];
+        char label[16];
         std::snprintf(label, sizeof label, "%3d%%", 100 - 10 * i);
         EXPECT_EQ(text_of(0, label_rows[i]), label) << i;
         EXPECT_NE(read_pixel(35, label_rows[i] + 4), 0) << "tick " << i;
