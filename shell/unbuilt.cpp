@@ -6,7 +6,6 @@
 void run_cross_table() {}
 void run_binomial_distribution() {}
 void run_single_proportion() {}
-void run_mantel_haenszel() {}
 void run_life_table() {}
 void run_median_percentiles() {}
 void run_correlation() {}
