@@ -135,6 +135,7 @@ bool count_accepted(float count) {
 
 MantelHaenszelResult compute_mantel_haenszel(std::span<const StratumCounts> strata) {
     MantelHaenszelResult result;
+    result.strata.reserve(strata.size());
     bool limits_possible = true;
     for (const StratumCounts& given : strata) {
         if ((result.refused_count = first_refused(given))) return result;
