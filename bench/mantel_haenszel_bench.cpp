@@ -19,16 +19,18 @@
 
 namespace {
 
-// Whole counts of 1 to 30, the cases a little more often positive, so
+// Whole counts of 1 to 30, cases more often positive than controls, so
 // that every stratum has an odds ratio and limits.
 std::vector<StratumCounts> random_strata(int count) {
     std::mt19937 random(19);
     std::uniform_int_distribution<int> low(1, 20);
     std::uniform_int_distribution<int> high(5, 30);
     std::vector<StratumCounts> strata(static_cast<std::size_t>(count));
-    for (StratumCounts& s : strata)
-        s = {static_cast<float>(high(random)), static_cast<float>(low(random)), static_cast<float>(low(random)),
-             static_cast<float>(high(random))};
+    auto draw = [&](std::uniform_int_distribution<int>& range) { return static_cast<float>(range(random)); };
+    for (StratumCounts& s : strata) {
+        const float a = draw(high), b = draw(low), c = draw(low), d = draw(high);
+        s = {a, b, c, d};
+    }
     return strata;
 }
 
@@ -48,7 +50,8 @@ std::vector<float> role_counts(const std::vector<StratumCounts>& strata, float S
 void BM_MantelHaenszelBesideR(benchmark::State& state) {
     const std::vector<StratumCounts> strata = random_strata(MAX_ROWS);
     for (auto _ : state) {
-        const double ours = seconds_per_call([&] { benchmark::DoNotOptimize(compute_mantel_haenszel(strata)); });
+        const double ours =
+            seconds_per_call([&] { benchmark::DoNotOptimize(compute_mantel_haenszel(strata)); });
         // x[, , k] = matrix(c(a, c, b, d), 2): cases in the first row.
         const std::string setup = "a <- " + r_vector(role_counts(strata, &StratumCounts::a)) +
                                   "; b <- " + r_vector(role_counts(strata, &StratumCounts::b)) +

@@ -86,7 +86,8 @@ void show_test(int16_t sample, const RoleColumns& columns) {
 // The sample's name and the role labels; false when the sample has no rows.
 bool show_sample(int16_t sample) {
     current_sample = sample;
-    write_formatted("\n %s\n\n   Cases 'Positive'\n    Cases 'Negative'\n Controls 'Positive'\n Controls 'Negative'",
+    write_formatted("\n %s\n\n   Cases 'Positive'\n    Cases 'Negative'"
+                    "\n Controls 'Positive'\n Controls 'Negative'",
                     sample_names[sample]);
     if (sample_size[sample] != 0) return true;
     report_sample_not_defined();
@@ -97,8 +98,9 @@ bool show_sample(int16_t sample) {
 
 std::string stratum_text(const StratumLine& line) {
     const StratumCounts& s = line.counts;
-    std::string text = formatted("\n%7s %6s %6s  %6s  %6s", fitted_g(line.total, 7).c_str(), fitted_g(s.a, 6).c_str(),
-                                 fitted_g(s.b, 6).c_str(), fitted_g(s.c, 6).c_str(), fitted_g(s.d, 6).c_str());
+    std::string text = formatted("\n%7s %6s %6s  %6s  %6s", fitted_g(line.total, 7).c_str(),
+                                 fitted_g(s.a, 6).c_str(), fitted_g(s.b, 6).c_str(), fitted_g(s.c, 6).c_str(),
+                                 fitted_g(s.d, 6).c_str());
     if (line.odds_ratio) text += formatted("  %8.3g", *line.odds_ratio);
     if (line.limits) text += limits_text(*line.limits);
     return text;

@@ -208,7 +208,8 @@ TEST(MantelHaenszelTest, CountsWithinAToleranceOfWholeNumbers) {
 }
 
 TEST(MantelHaenszelTest, RefusedCountEndsTheListingWithoutPooledResults) {
-    const MantelHaenszelResult r = run({{2, 1, 3.0005f, 4}, {10, 20, 5, 25}, {1, 2.9995f, -1, 4}, {8, 12, 4, 16}});
+    const MantelHaenszelResult r =
+        run({{2, 1, 3.0005f, 4}, {10, 20, 5, 25}, {1, 2.9995f, -1, 4}, {8, 12, 4, 16}});
     ASSERT_EQ(r.strata.size(), 2u);
     EXPECT_EQ(r.strata[0].total, 10.0005f);  // used as it is, not rounded
     EXPECT_EQ(r.refused_count, 2.9995f);     // the first refused count of its stratum

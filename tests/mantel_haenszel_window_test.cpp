@@ -79,7 +79,10 @@ const PrintedCase PRINTED_CASES[] = {
      "\n      9      0      4       0       5"
      "\n     14  POOLED ESTIMATE OF ODDS RATIO= undefined"
      "\n\n Invalid test: Violation of the 'rule of 5'"},
-    {"no stratum", {}, "\n      0  POOLED ESTIMATE OF ODDS RATIO= undefined\n\n Invalid test: Violation of the 'rule of 5'"},
+    {"no stratum",
+     {},
+     "\n      0  POOLED ESTIMATE OF ODDS RATIO= undefined"
+     "\n\n Invalid test: Violation of the 'rule of 5'"},
     {"ORmh = 0",
      {{0, 3, 2, 5}, {4, 2, 3, 0}},
      "\n     10      0      3       2       5         0"
@@ -272,15 +275,16 @@ TEST_F(MantelHaenszelHandler, RefusedCountShowsTheErrorLine) {
     key(KEY_ENTER);
     run();
     ASSERT_EQ(snapshots.size(), 1u);
-    EXPECT_EQ(window_lines(snapshots[0]), paused({
-                                              "2\xFA" "sample",
-                                              "",
-                                              HEADING,
-                                              "10.0005      2      1  3.0005       4      2.67     0.16 to 45",
-                                              "     60     10     20       5      25       2.5     0.74 to 8.5",
-                                              "",
-                                              " Error: The value 2.9995 is negative or not an integer",
-                                          }));
+    const std::vector<std::string> expected = {
+        "2\xFA" "sample",
+        "",
+        HEADING,
+        "10.0005      2      1  3.0005       4      2.67     0.16 to 45",
+        "     60     10     20       5      25       2.5     0.74 to 8.5",
+        "",
+        " Error: The value 2.9995 is negative or not an integer",
+    };
+    EXPECT_EQ(window_lines(snapshots[0]), paused(expected));
     EXPECT_EQ(headless_beep_count(), 1);
     EXPECT_EQ(current_sample, SAMPLE);
 }
