@@ -26,7 +26,7 @@ std::optional<float> finite(float x) {
 }
 
 // A cell of "-0" counts as 0, so that no figure shows as "-0".
-StratumCounts without_negative_zero(StratumCounts s) {
+StratumCounts counts_without_negative_zero(StratumCounts s) {
     return {s.a + 0.0f, s.b + 0.0f, s.c + 0.0f, s.d + 0.0f};
 }
 
@@ -139,7 +139,7 @@ MantelHaenszelResult compute_mantel_haenszel(std::span<const StratumCounts> stra
     bool limits_possible = true;
     for (const StratumCounts& given : strata) {
         if ((result.refused_count = first_refused(given))) return result;
-        const StratumCounts s = without_negative_zero(given);
+        const StratumCounts s = counts_without_negative_zero(given);
         const float bc = stored(static_cast<double>(s.b) * s.c);
         const StratumLine line = describe_stratum(s, bc);
         if (bc != 0 && all_counts_positive(s))
