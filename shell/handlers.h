@@ -33,7 +33,7 @@ void run_single_proportion();
 #include "stats/unpaired_two_by_two_window.h"
 #include "stats/paired_two_by_two_window.h"
 #include "stats/rxk_table_window.h"
-void run_mantel_haenszel();
+#include "stats/mantel_haenszel_window.h"
 #include "stats/life_table_window.h"
 // Quantitative variables
 void run_median_percentiles();

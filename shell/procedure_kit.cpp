@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "platform/kit.h"
 #include "shell/look.h"
@@ -116,4 +117,13 @@ double without_negative_zero(double value, int decimals) {
 
 void beep_if_below(double p, double threshold) {
     if (p < threshold) beep();
+}
+
+std::string fitted_g(double value, int width, int digits) {
+    char text[64];
+    for (; digits >= 1; --digits) {
+        std::snprintf(text, sizeof text, "%.*g", digits, value);
+        if (static_cast<int>(std::strlen(text)) <= width) break;
+    }
+    return text;
 }

@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "platform/dos.h"
@@ -106,3 +107,8 @@ double p_upper_bound_significant(double p, int digits);
 double without_negative_zero(double value, int decimals);
 // The bell when p is below threshold (the usual threshold is 0.05).
 void beep_if_below(double p, double threshold);
+
+// The "%.*g" text of value with `digits` significant digits, fewer until it
+// takes at most width characters (one digit at the least): a figure that
+// keeps its field and its magnitude.  Print it with "%*s" of that width.
+std::string fitted_g(double value, int width, int digits = 6);
