@@ -98,12 +98,13 @@ const PrintedCase PRINTED_CASES[] = {
      "\n\n X\xFD(mh)=0      df=1 p< 1.00000  OR(mh)=       5"},
     // Counts of 10^9: each figure in its field with fewer digits.  R: X²
     // 2105263156, estimate 4.333.
+    // The tail beyond the cut comes back as 0: the smallest bound is shown.
     {"huge margins",
      {{3e9f, 2e9f, 1e9f, 4e9f}, {2e9f, 2e9f, 1e9f, 3e9f}},
      "\n  1e+10  3e+09  2e+09   1e+09   4e+09         6        6 to 6       "
      "\n  8e+09  2e+09  2e+09   1e+09   3e+09         3        3 to 3       "
      "\n1.8e+10  POOLED ESTIMATE OF ODDS RATIO=    4.33      4.3 to 4.3     "
-     "\n\n X\xFD(mh)=2e+09  df=1 p< 0.00000  OR(mh)=    4.33      4.3 to 4.3     "},
+     "\n\n X\xFD(mh)=2e+09  df=1 p< 0.00001  OR(mh)=    4.33      4.3 to 4.3     "},
 };
 
 TEST(MantelHaenszelTextTest, PrintedLines) {
