@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
 #include <vector>
 
 #include "stats/probability.h"
@@ -23,29 +22,27 @@ bool is_perfect(double r) { return r == 1.0 || r == -1.0; }
 // t of a correlation coefficient with n - 2 degrees of freedom; |r| < 1.
 double t_of(double r, int n) { return std::fabs(r) * std::sqrt((n - 2) / (1 - r * r)); }
 
-void sort_items(std::span<RankItem> items, int (*compare)(const void*, const void*)) {
-    std::qsort(items.data(), items.size(), sizeof(RankItem), compare);
-}
-
-// Runs of t equal values starting at 0-based position i get the rank
-// i + 1 + (t - 1) / 2; the items end in key order again.
+// Runs of t equal values starting at 0-based position i (in value order)
+// get the rank i + 1 + (t - 1) / 2; the items stand in key order again
+// afterwards.  The keys are the positions 0..n-1, so placing each rank at
+// its key restores that order without a second sort.
 RankTies rank_in_place(std::span<RankItem> items) {
-    sort_items(items, compare_items_by_value);
+    std::vector<RankItem> sorted(items.begin(), items.end());
+    std::sort(sorted.begin(), sorted.end(), [](const RankItem& a, const RankItem& b) { return a.value < b.value; });
     RankTies ties;
-    const std::size_t n = items.size();
+    const std::size_t n = sorted.size();
     std::size_t i = 0;
     while (i < n) {
         std::size_t t = 1;
-        while (i + t < n && items[i + t].value == items[i].value) ++t;
+        while (i + t < n && sorted[i + t].value == sorted[i].value) ++t;
         const float rank = static_cast<float>(i + 1 + (t - 1) * 0.5);
-        for (std::size_t j = i; j < i + t; ++j) items[j].value = rank;
+        for (std::size_t j = i; j < i + t; ++j) items[sorted[j].key] = {sorted[j].key, rank};
         if (t > 1) {
             ++ties.runs;
             ties.sum += cube_minus_self(static_cast<double>(t));
         }
         i += t;
     }
-    sort_items(items, compare_items_by_key);
     return ties;
 }
 

@@ -1,6 +1,5 @@
 #include "stats/correlation_window.h"
 
-#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <optional>
