@@ -1,16 +1,12 @@
 #include "stats/correlation_window.h"
 
-#include <cstdio>
-#include <cstring>
 #include <optional>
 #include <span>
-#include <string>
 #include <vector>
 
 #include "charts/chart_frame.h"
 #include "charts/scatter_plot.h"
 #include "platform/kit.h"
-#include "shell/look.h"
 #include "shell/procedure_kit.h"
 #include "shell/prompts.h"
 #include "stats/correlation.h"
@@ -26,7 +22,6 @@ constexpr int16_t COLUMN_LIST_COLUMN = 25;
 constexpr int16_t X_ROW = 3;
 constexpr int16_t Y_ROW = 4;
 constexpr int16_t TIE_COLUMN = 10;
-constexpr std::size_t WINDOW_WIDTH = RESULT_RIGHT - RESULT_LEFT - 1;
 constexpr int SIGNED_DECIMALS = 3;
 constexpr int LIMIT_DECIMALS = 2;
 constexpr int P_DECIMALS = 3;
@@ -100,17 +95,6 @@ void print_spearman(const Correlation& c, const Choice& choice) {
     beep_if_below(c.spearman_p, BELL_P);
 }
 
-// "Y = a + b * X", with fewer significant digits where long names and
-// figures would not fit the window's width.
-std::string regression_line(const Correlation& c, const Choice& choice) {
-    char text[160];
-    for (int digits = 6;; --digits) {
-        std::snprintf(text, sizeof text, " Regression Line:    %s = %.*g + %.*g * %s", column_names[choice.y],
-                      digits, c.a, digits, c.b, column_names[choice.x]);
-        if (digits == 1 || std::strlen(text) <= WINDOW_WIDTH) return text;
-    }
-}
-
 void print_limits(const Correlation& c) {
     write_formatted("\n\n Confidence limits of r:  95%%lim.(%+5.2f to %+5.2f)",
                     without_negative_zero(c.limits_95.lower, LIMIT_DECIMALS),
@@ -123,8 +107,10 @@ void print_regression(const Correlation& c, const Choice& choice) {
     if (!c.regression) return;
     write_formatted("\n\n\n Linear Regression:  t=%9.3g   df=%3d    p <%8.3f     r = %+6.3f", c.t, c.df(),
                     p_upper_bound(c.p, P_DECIMALS), without_negative_zero(c.r, SIGNED_DECIMALS));
-    write_text("\n\n");
-    write_text(regression_line(c, choice).c_str());
+    // Names of at most 11 characters and %g figures of at most 12 fill at
+    // most the window's 76 columns.
+    write_formatted("\n\n Regression Line:    %s = %g + %g * %s", column_names[choice.y], c.a, c.b,
+                    column_names[choice.x]);
     if (c.limits) print_limits(c);
 }
 
