@@ -97,8 +97,8 @@ const Case CASES[] = {
      0.13093073414159542, 0.2641352719, 1,
      false, 0, 0,
      false, {}, {}},
-    // Tied ranks in exact reverse order: corrected rs is -1 (the Part's sign
-    // rule gave -0.778), and r = -1: no test, no line.
+    // Tied ranks in exact reverse order: corrected rs is -1 (adding the tie
+    // term for a negative relation gave -0.778), and r = -1: no test, no line.
     {"ties, reversed", {1, 2, 2, 3}, {3, 2, 2, 1},
      {1, 6}, {1, 6}, 18, -0.8, -1,
      false, 0, 1,

@@ -182,8 +182,8 @@ TEST_F(CorrelationWindow, ScatterPlotOfTheUsedRows) {
     EXPECT_EQ(read_key(), KEY_ESC);
 }
 
-// The Part's own cases at the edges, each to the pause: what is left out
-// and whether a chart is offered.
+// The edge cases, each to the pause: what is left out and whether a chart
+// is offered.
 TEST_F(CorrelationWindow, EdgeCasesLeaveOutWhatIsUndefined) {
     struct Case {
         const char* name;
