@@ -182,6 +182,25 @@ TEST_F(CorrelationWindow, ScatterPlotOfTheUsedRows) {
     EXPECT_EQ(read_key(), KEY_ESC);
 }
 
+// The window printed "Y = 0 + 0.8 * X": the chart draws that line, its
+// label at the right end's row, 16 + (2 - 1.6) x 447 / 4 = 60; with five
+// pairs no Spearman test ran, so its p is 1.
+TEST_F(CorrelationWindow, AnInterceptOfZeroStillDrawsTheLine) {
+    fill({-2, -1, 0, 1, 2}, {-1, -2, 0, 2, 1});
+    choose_sample_and_columns();
+    key(KEY_ENTER);
+    key(YES);
+    key(key_for_char('x'));
+    run();
+    ASSERT_FALSE(graphics_texts().empty());
+    EXPECT_EQ(graphics_texts().front().text,
+              Y_NAME + "        " + SAMPLE_NAME + "   N=5   r(Spearman)=+0.80   p < 1.0000");
+    const GraphicsText& label = graphics_texts().back();
+    EXPECT_EQ(label.text, "r=+0.80");
+    EXPECT_EQ(label.x, 599 - 64);
+    EXPECT_EQ(label.y, 60);
+}
+
 // The edge cases, each to the pause: what is left out and whether a chart
 // is offered.
 TEST_F(CorrelationWindow, EdgeCasesLeaveOutWhatIsUndefined) {
