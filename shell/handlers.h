@@ -37,6 +37,6 @@ void run_single_proportion();
 #include "stats/life_table_window.h"
 // Quantitative variables
 void run_median_percentiles();
-void run_correlation();
+#include "stats/correlation_window.h"
 #include "stats/n_sample_window.h"
 void run_one_sample_test();
