@@ -39,4 +39,4 @@ void run_life_table();
 void run_median_percentiles();
 void run_correlation();
 #include "stats/n_sample_window.h"
-void run_one_sample_test();
+#include "stats/one_sample_window.h"

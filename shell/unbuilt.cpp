@@ -9,4 +9,3 @@ void run_mantel_haenszel() {}
 void run_life_table() {}
 void run_median_percentiles() {}
 void run_correlation() {}
-void run_one_sample_test() {}
