@@ -290,6 +290,25 @@ TEST_F(OneSampleHandler, TwoRowsGiveTheCountAndTheChart) {
     EXPECT_EQ(read_key(), KEY_ESC);
 }
 
+// All values negative: the chart's axis runs from the lowest to the highest
+// value read (a maximum started at 3.0e-38 would take it up to 3e-38).  A
+// row rejected at its second cell still counts its first in the range.
+TEST_F(OneSampleHandler, ChartOfNegativeValuesKeepsTheirRange) {
+    fill({{-9, -1}, {-5, -5}, {-7, -2}, {-20, -3}});
+    free_cell(3, 1);
+    choose_columns(2);
+    key(KEY_ENTER);
+    key(YES);
+    key(key_for_char('x'));
+    run();
+    std::vector<std::string> texts;
+    for (const GraphicsText& t : graphics_texts()) texts.push_back(t.text);
+    ASSERT_GE(texts.size(), 3u);
+    EXPECT_EQ(texts[0], "1\xFA" "sample      N=3      p < 1.0000");
+    EXPECT_EQ(texts[1], "-1");
+    EXPECT_EQ(texts[2], "-20");
+}
+
 TEST_F(OneSampleHandler, EscAtTheSampleOrAnUndefinedSampleEnds) {
     for (bool undefined : {false, true}) {
         SetUp();
@@ -357,6 +376,7 @@ TEST_F(OneSampleHandler, ManyColumnsAreListedPageByPage) {
     // The end: the last column, then the test, scrolled up; no pairs for
     // more than twelve columns.
     EXPECT_EQ(window_line(snapshots[1], 12), column_line(16, "Ranksum=   41.0", "Median= 3"));
+    // R friedman.test: 34.24, W = 34.24 / (4 x 16) = 0.535, p 0.005043.
     EXPECT_EQ(window_line(snapshots[1], 14),
               " Friedman test:   X\xFDR= 33.569   (X\xFDR)t= 34.240   df= 16      p < 0.00505");
     EXPECT_EQ(window_line(snapshots[1], 16),
