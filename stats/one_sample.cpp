@@ -1,7 +1,9 @@
 #include "stats/one_sample.h"
 
+#include <array>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 
 #include "stats/n_sample.h"
 #include "stats/probability.h"
@@ -58,7 +60,7 @@ std::vector<float> column_medians(const float* rows, int n, int k) {
     for (int j = 0; j < k; ++j) {
         for (int r = 0; r < n; ++r) values[r] = rows[r * k + j];
         sort_float_range(values.data(), 0, n - 1);
-        medians[j] = median_of_sorted(values.data(), n);
+        medians[j] = median_of_sorted(values.data(), n) + 0.0f;  // a cell of -0 shows as 0
     }
     return medians;
 }
@@ -164,6 +166,40 @@ SignedRankTest compute_signed_rank(const float* rows, int n) {
     return test;
 }
 
+// A float's bits as an unsigned key in the same order (all bits of a
+// negative flipped, the sign bit of a positive set).
+uint32_t order_key(float value) {
+    uint32_t bits = 0;
+    std::memcpy(&bits, &value, sizeof bits);
+    return (bits & 0x80000000u) != 0 ? ~bits : bits | 0x80000000u;
+}
+
+float from_order_key(uint32_t key) {
+    const uint32_t bits = (key & 0x80000000u) != 0 ? key & 0x7FFFFFFFu : ~key;
+    float value = 0.0f;
+    std::memcpy(&value, &bits, sizeof value);
+    return value;
+}
+
+// Sorts ascending by three 11-bit radix passes.  A sorted array is the same
+// whatever sort made it (the averages hold no negative zero), and at tens of
+// thousands of values this is several times faster than comparing.
+void radix_sort(float* values, int count) {
+    constexpr int BITS = 11;
+    constexpr uint32_t MASK = (1u << BITS) - 1;
+    std::vector<uint32_t> keys(static_cast<std::size_t>(count));
+    std::vector<uint32_t> spare(keys.size());
+    for (int i = 0; i < count; ++i) keys[i] = order_key(values[i]);
+    for (int shift = 0; shift < 32; shift += BITS) {
+        std::array<int, (1u << BITS) + 1> starts{};
+        for (uint32_t key : keys) ++starts[((key >> shift) & MASK) + 1];
+        for (std::size_t b = 1; b < starts.size(); ++b) starts[b] += starts[b - 1];
+        for (uint32_t key : keys) spare[starts[(key >> shift) & MASK]++] = key;
+        keys.swap(spare);
+    }
+    for (int i = 0; i < count; ++i) values[i] = from_order_key(keys[i]);
+}
+
 }  // namespace
 
 double add_row_ranks(const float* row, int k, float* rank_sums) {
@@ -216,10 +252,11 @@ int walsh_limit_index(int n, int level) {
 
 WalshEstimate compute_walsh_estimate(const float* differences, int n, float* averages) {
     int m = 0;
+    // + 0.0f: a difference of -0 (a cell holding -0) gives the average 0.
     for (int a = 0; a < n; ++a)
         for (int b = a; b < n; ++b)
-            averages[m++] = static_cast<float>((static_cast<double>(differences[a]) + differences[b]) / 2);
-    sort_float_range(averages, 0, m - 1);
+            averages[m++] = static_cast<float>((static_cast<double>(differences[a]) + differences[b]) / 2) + 0.0f;
+    radix_sort(averages, m);
     WalshEstimate estimate{median_of_sorted(averages, m), {}};
     for (int level = 0; level < WILCOXON_LEVELS; ++level) {
         const int k = walsh_limit_index(n, level);

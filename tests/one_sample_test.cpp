@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <utility>
 #include <vector>
 
@@ -331,6 +332,18 @@ TEST(WalshEstimateTest, OfferedOnlyWithinItsGates) {
     EXPECT_TRUE(walsh_median_offered(255, 0.01f));
     EXPECT_FALSE(walsh_median_offered(256, 0.01f));
     EXPECT_EQ(walsh_average_count(255), 32640);
+}
+
+// Cells holding -0 give differences of -0: no average, limit or median is
+// a negative zero (it would print as "-0").
+TEST(WalshEstimateTest, NegativeZeroDifferencesAverageToZero) {
+    const float d[] = {-0.0f, -0.0f, -0.0f, -0.0f, -0.0f, -0.0f, -0.0f, 3};
+    std::vector<float> averages(36);
+    const WalshEstimate e = compute_walsh_estimate(d, 8, averages.data());
+    for (float w : averages) EXPECT_FALSE(std::signbit(w)) << w;
+    EXPECT_FALSE(std::signbit(e.median));
+    const OneSampleTest test = run(table_of({{-0.0f, 1}, {-0.0f, 2}, {-0.0f, 3}}));
+    EXPECT_FALSE(std::signbit(test.medians[0]));
 }
 
 TEST(WalshEstimateTest, DifferencesKeepTheirZeros) {
