@@ -241,7 +241,8 @@ std::vector<float> paired_differences(const float* rows, int n) {
 }
 
 int walsh_limit_index(int n, int level) {
-    if (n <= WILCOXON_TABLE_LAST_N) return lookup_wilcoxon_critical(static_cast<int16_t>(n), static_cast<int16_t>(level));
+    if (n <= WILCOXON_TABLE_LAST_N)
+        return lookup_wilcoxon_critical(static_cast<int16_t>(n), static_cast<int16_t>(level));
     const double nd = n;
     const float s = static_cast<float>(std::sqrt(nd * (nd + 1) * (2 * nd + 1) / 24));
     // (M - 1) / 2 in real arithmetic, as for the median of differences of

@@ -74,7 +74,8 @@ protected:
     // The rows in columns 0.., every row a member of sample 0.
     void fill(const Rows& rows) {
         for (std::size_t r = 0; r < rows.size(); ++r) {
-            for (std::size_t j = 0; j < rows[r].size(); ++j) put_number(static_cast<int>(r), static_cast<int>(j), rows[r][j]);
+            for (std::size_t j = 0; j < rows[r].size(); ++j)
+                put_number(static_cast<int>(r), static_cast<int>(j), rows[r][j]);
             sample_members[0][r] = '*';
         }
         sample_size[0] = static_cast<int16_t>(rows.size());

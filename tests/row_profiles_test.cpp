@@ -89,7 +89,8 @@ TEST(RowProfiles, ManyColumnsDrawNothingOffTheScreen) {
         profiles.column_names.push_back(name);
     }
     for (int r = 0; r < 3; ++r)
-        for (int j = 0; j < 100; ++j) profiles.rows.push_back(static_cast<float>(r == 1 ? 200 - j : (j * 37) % 250 - 50));
+        for (int j = 0; j < 100; ++j)
+            profiles.rows.push_back(static_cast<float>(r == 1 ? 200 - j : (j * 37) % 250 - 50));
     show(profiles);
     int names = 0;
     int free_from = 0;
