@@ -202,6 +202,30 @@ TEST_F(OneSampleHandler, WilcoxonWithTheMedianOfTheWalshAverages) {
     EXPECT_EQ(headless_beep_count(), 1);
 }
 
+// Limits whose "%g" takes twelve characters lose a digit to fit the field
+// of eleven before " to".  Six differences of the same sign: Tw = 0 gives
+// "p < 0.05"; K from the table at 6 is 2 and 0, no 99% limits.  R:
+// wilcox.test(d, conf.int = TRUE, conf.level = 0.9): -16345678 to -13345678;
+// the 95% pair is the extreme averages, -17345678 and -12345678.
+TEST_F(OneSampleHandler, WideLimitsFitTheirField) {
+    Rows rows;
+    for (int i = 0; i < 6; ++i) rows.push_back({-12345678.0f - 1000000.0f * static_cast<float>(i), 0});
+    fill(rows);
+    choose_columns(2);
+    key(YES);
+    snapshot();
+    key(KEY_ENTER);
+    key(NO);
+    run();
+    ASSERT_EQ(snapshots.size(), 1u);
+    EXPECT_EQ(window_line(snapshots[0], 8), " Wilcoxon signed rank test:  p < 0.05");
+    EXPECT_EQ(window_line(snapshots[0], 10),
+              " Median differance of (1\xFA" "col - 2\xFA" "col) in 1\xFA" "sample = -1.48457e+07");
+    EXPECT_EQ(window_line(snapshots[0], 14), "    90% limit:    -1.6346e+07 to         -1.3346e+07");
+    EXPECT_EQ(window_line(snapshots[0], 15), "    95% limit:    -1.7346e+07 to         -1.2346e+07");
+    EXPECT_EQ(window_line(snapshots[0], 16), "");
+}
+
 // Zeros and ties: n' = 10, Tw = 7 gives "p < 0.05", and the bell rings for
 // it (p is 0.05 in single precision).  Declining the question leaves the
 // Walsh lines out.
