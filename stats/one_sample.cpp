@@ -54,6 +54,15 @@ void sort_items(std::vector<RankItem>& items) {
     std::qsort(items.data(), items.size(), sizeof(RankItem), compare_items_by_value);
 }
 
+// items: k places, reused from row to row.
+double rank_row(const float* row, std::vector<RankItem>& items, float* rank_sums) {
+    for (std::size_t j = 0; j < items.size(); ++j) items[j] = RankItem{static_cast<int16_t>(j), row[j]};
+    sort_items(items);
+    return rank_sorted_runs(items.data(), static_cast<int>(items.size()), [&](const RankItem& item, double rank) {
+        rank_sums[item.key] = add_to(rank_sums[item.key], rank);
+    });
+}
+
 std::vector<float> column_medians(const float* rows, int n, int k) {
     std::vector<float> medians(static_cast<std::size_t>(k));
     std::vector<float> values(static_cast<std::size_t>(n));
@@ -76,8 +85,9 @@ struct RowRanks {
 RowRanks rank_within_rows(const float* rows, int n, int k) {
     RowRanks ranks;
     ranks.rank_sums.assign(static_cast<std::size_t>(k), 0.0f);
+    std::vector<RankItem> items(static_cast<std::size_t>(k));
     for (int r = 0; r < n; ++r) {
-        const double row_ties = add_row_ranks(rows + static_cast<std::ptrdiff_t>(r) * k, k, ranks.rank_sums.data());
+        const double row_ties = rank_row(rows + static_cast<std::ptrdiff_t>(r) * k, items, ranks.rank_sums.data());
         ranks.tie_sum = add_to(ranks.tie_sum, row_ties);
         if (row_ties != cube_minus_self(k)) ranks.every_row_tied = false;
     }
@@ -204,11 +214,7 @@ void radix_sort(float* values, int count) {
 
 double add_row_ranks(const float* row, int k, float* rank_sums) {
     std::vector<RankItem> items(static_cast<std::size_t>(k));
-    for (int j = 0; j < k; ++j) items[j] = RankItem{static_cast<int16_t>(j), row[j]};
-    sort_items(items);
-    return rank_sorted_runs(items.data(), k, [&](const RankItem& item, double rank) {
-        rank_sums[item.key] = add_to(rank_sums[item.key], rank);
-    });
+    return rank_row(row, items, rank_sums);
 }
 
 OneSampleTest compute_one_sample_test(const float* rows, int n, int k) {
