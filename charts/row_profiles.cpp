@@ -49,12 +49,12 @@ void draw_profiles(const RowProfiles& profiles, float slot_width, float sy) {
     }
 }
 
-}  // namespace
-
-bool row_profiles_drawable(const RowProfiles& profiles) {
+bool drawable(const RowProfiles& profiles) {
     const double range = static_cast<double>(profiles.vmax) - profiles.vmin;
     return column_count(profiles) > 1 && profiles.n > 1 && std::isfinite(range) && range > MIN_RANGE;
 }
+
+}  // namespace
 
 void draw_row_profiles(const RowProfiles& profiles) {
     const int h = measure_text_height("W");
@@ -66,4 +66,8 @@ void draw_row_profiles(const RowProfiles& profiles) {
     draw_y_ticks(profiles.vmin, profiles.vmax, sy, chart_area.plot_left - 10, chart_area.plot_left - 2);
     draw_column_names(profiles, slot_width, h);
     draw_profiles(profiles, slot_width, sy);
+}
+
+void show_row_profiles(const RowProfiles& profiles) {
+    if (drawable(profiles)) show_chart([&] { draw_row_profiles(profiles); });
 }

@@ -16,9 +16,8 @@ struct RowProfiles {
     float p;  // the test's probability (1.0 when no test ran)
 };
 
-// The plot's gate: at least two columns and two rows, and a range above
-// 0.00001.
-bool row_profiles_drawable(const RowProfiles& profiles);
-
-// Draws into the chart frame's plot box (see show_chart).
+// Draws the plot inside the chart frame.
 void draw_row_profiles(const RowProfiles& profiles);
+// Offers the plot (" Show graph ") when there is something to draw: at
+// least two columns and two rows, and a range above 0.00001.
+void show_row_profiles(const RowProfiles& profiles);

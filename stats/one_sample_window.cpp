@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "charts/chart_frame.h"
 #include "charts/row_profiles.h"
 #include "platform/kit.h"
 #include "shell/look.h"
@@ -235,8 +234,8 @@ RowProfiles profiles_of(const Choice& choice, MatchedRows& matched, float p) {
     return profiles;
 }
 
-// Everything between the open window and its pause; the profiles when the
-// chart is to be offered.
+// Everything between the open window and its pause; the profiles of the
+// matched rows when a test was asked for.
 std::optional<RowProfiles> run_test_in_window() {
     const std::optional<Choice> choice = choose_sample_and_columns();
     if (!choice) return std::nullopt;
@@ -246,9 +245,7 @@ std::optional<RowProfiles> run_test_in_window() {
     const OneSampleTest test = compute_one_sample_test(matched.values.data(), matched.n, k);
     show_wait_box(0);
     write_test(*choice, matched, test);
-    RowProfiles profiles = profiles_of(*choice, matched, test.p);
-    if (!row_profiles_drawable(profiles)) return std::nullopt;
-    return profiles;
+    return profiles_of(*choice, matched, test.p);
 }
 
 }  // namespace
@@ -262,5 +259,5 @@ void run_one_sample_test() {
         profiles = run_test_in_window();
         window.finish();
     }
-    if (profiles) show_chart([&] { draw_row_profiles(*profiles); });
+    if (profiles) show_row_profiles(*profiles);
 }

@@ -21,7 +21,7 @@ int key(char c) { return key_for_char(static_cast<unsigned char>(c)); }
 
 void show(const RowProfiles& profiles) {
     headless_keys({key('Y'), key('x')});
-    show_chart([&] { draw_row_profiles(profiles); });
+    show_row_profiles(profiles);
 }
 
 const GraphicsText* text_at(int x, int y) {
@@ -113,25 +113,32 @@ TEST(RowProfiles, ManyColumnsDrawNothingOffTheScreen) {
     EXPECT_EQ(stray, 0) << "line pixels outside the plot box";
 }
 
-TEST(RowProfiles, DrawnOnlyWithTwoColumnsTwoRowsAndARange) {
-    RowProfiles p = three_columns();
-    EXPECT_TRUE(row_profiles_drawable(p));
-    RowProfiles one_row = p;
+// One column, one row, a range of 0.00001 or none read: nothing is asked
+// and nothing drawn.
+TEST(RowProfiles, OfferedOnlyWithTwoColumnsTwoRowsAndARange) {
+    RowProfiles one_row = three_columns();
     one_row.n = 1;
-    EXPECT_FALSE(row_profiles_drawable(one_row));
-    RowProfiles one_column{"s", {"a"}, {1, 2}, 2, 1, 2, 1.0f};
-    EXPECT_FALSE(row_profiles_drawable(one_column));
-    RowProfiles flat = p;
+    RowProfiles flat = three_columns();
     flat.vmin = 4;
     flat.vmax = 4.000005f;
-    EXPECT_FALSE(row_profiles_drawable(flat));
-    flat.vmax = 4.001f;
-    EXPECT_TRUE(row_profiles_drawable(flat));
-    // Nothing read: the range still at its starting values.
-    RowProfiles unread = p;
+    RowProfiles unread = three_columns();
     unread.vmin = 3.0e38f;
     unread.vmax = -3.0e38f;
-    EXPECT_FALSE(row_profiles_drawable(unread));
+    const RowProfiles refused[] = {one_row, RowProfiles{"s", {"a"}, {1, 2}, 2, 1, 2, 1.0f}, flat, unread};
+    for (const RowProfiles& p : refused) {
+        start_empty_worksheet();
+        const std::string before = screen_text();
+        show_row_profiles(p);  // no key in the script
+        EXPECT_EQ(screen_text(), before);
+        EXPECT_FALSE(graphics_active());
+    }
+    RowProfiles narrow = three_columns();
+    narrow.vmin = 4;
+    narrow.vmax = 4.001f;
+    start_empty_worksheet();
+    headless_keys({key('N')});
+    show_row_profiles(narrow);
+    EXPECT_EQ(headless_keys_left(), 0) << "asked";
 }
 
 }  // namespace
