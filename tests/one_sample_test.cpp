@@ -154,6 +154,23 @@ TEST(FriedmanTest, LargeProductsStayExact) {
     EXPECT_EQ(test.friedman->differing_pairs.size(), 55u);  // 750 apart at least, beyond 426
 }
 
+// 500 rows ranking 10 columns up and down in turn: every rank sum is 2750,
+// so X2R is 0; the single-precision sum S of the squared rank sums
+// (2750^2 is not a float32) left it at -0.0017, printed "-0.002".
+TEST(FriedmanTest, EqualRankSumsGiveZeroNotANegativeStatistic) {
+    std::vector<std::vector<float>> rows(500);
+    for (std::size_t r = 0; r < rows.size(); ++r)
+        for (int j = 0; j < 10; ++j) rows[r].push_back(static_cast<float>(r % 2 == 0 ? j : 9 - j));
+    const OneSampleTest test = run(table_of(rows));
+    ASSERT_TRUE(test.friedman.has_value());
+    EXPECT_EQ(test.rank_sums, std::vector<float>(10, 2750.0f));
+    EXPECT_EQ(test.friedman->x2r, 0.0f);
+    EXPECT_FALSE(std::signbit(test.friedman->x2r));
+    EXPECT_EQ(test.friedman->x2rt, 0.0f);
+    EXPECT_EQ(test.friedman->w, 0.0f);
+    EXPECT_EQ(test.friedman->p, 1.0f);
+}
+
 TEST(FriedmanTest, NoPairsBeyondTwelveColumns) {
     std::vector<std::vector<float>> rows(20);
     for (auto& row : rows)
