@@ -39,4 +39,4 @@ void run_single_proportion();
 void run_median_percentiles();
 #include "stats/correlation_window.h"
 #include "stats/n_sample_window.h"
-void run_one_sample_test();
+#include "stats/one_sample_window.h"

@@ -6,4 +6,3 @@
 void run_binomial_distribution() {}
 void run_single_proportion() {}
 void run_median_percentiles() {}
-void run_one_sample_test() {}
