@@ -28,7 +28,7 @@ void erase_missing_cells();
 void define_sample();
 // Proportions and rates
 #include "stats/cross_table_window.h"
-void run_binomial_distribution();
+#include "stats/binomial_distribution_window.h"
 void run_single_proportion();
 #include "stats/unpaired_two_by_two_window.h"
 #include "stats/paired_two_by_two_window.h"
