@@ -3,7 +3,6 @@
 // handler lands.
 #include "shell/handlers.h"
 
-void run_single_proportion() {}
 void run_mantel_haenszel() {}
 void run_median_percentiles() {}
 void run_correlation() {}
