@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cfloat>
+#include <cmath>
 #include <vector>
 
 #include "stats/exact_test.h"
@@ -23,23 +24,33 @@ struct TwinSum {
     double value() const { return single < FLT_MIN ? twin : single; }
 };
 
-// P(i) for i = 0..n at full precision; each is used as a float32.
-std::vector<double> table_terms(double p, int n, const float* ln_factorials) {
-    std::vector<double> terms(n + 1);
-    for (int i = 0; i <= n; ++i) terms[i] = table_binomial_term(i, n, p, ln_factorials);
+// The terms of one distribution: each P(i) at full precision (used as a
+// float32) and its exact log for the tie decision.
+struct Terms {
+    std::vector<double> value;
+    std::vector<double> exact_log;
+};
+
+Terms binomial_terms(double p, int n, const float* ln_factorials) {
+    const BinomialLogPowers powers(n, p);
+    Terms terms{std::vector<double>(n + 1), std::vector<double>(n + 1)};
+    for (int i = 0; i <= n; ++i) {
+        const double log_powers = powers(i);
+        terms.value[i] = std::exp(table_log_choose(n, i, ln_factorials) + log_powers);
+        terms.exact_log[i] = log_choose(n, i) + log_powers;
+    }
     return terms;
 }
 
 float single(double term) { return static_cast<float>(term); }
 
-double exact_two_tailed_p(const std::vector<double>& terms, double p, int x) {
-    const int n = static_cast<int>(terms.size()) - 1;
-    const float limit = static_cast<float>(single(terms[x]) + BINOMIAL_TIE_LIMIT);
-    const double log_observed = log_binomial_probability(x, n, p);
+double exact_two_tailed_p(const Terms& terms, int x) {
+    const std::vector<double>& value = terms.value;
+    const float limit = static_cast<float>(single(value[x]) + BINOMIAL_TIE_LIMIT);
     TwinSum sum;
-    for (int i = 0; i <= n; ++i)
-        if (single(terms[i]) <= limit || as_or_less_likely(log_binomial_probability(i, n, p), log_observed))
-            sum.add(terms[i]);
+    for (size_t i = 0; i < value.size(); ++i)
+        if (single(value[i]) <= limit || as_or_less_likely(terms.exact_log[i], terms.exact_log[x]))
+            sum.add(value[i]);
     return std::min(sum.value(), 1.0);
 }
 
@@ -74,9 +85,10 @@ double far_tail(const TwinSum& direct, const TwinSum& other, double point) {
 }  // namespace
 
 BinomialDistribution compute_binomial_distribution(double p, int x, int n, const float* ln_factorials) {
-    const std::vector<double> terms = table_terms(p, n, ln_factorials);
+    const Terms all = binomial_terms(p, n, ln_factorials);
+    const std::vector<double>& terms = all.value;
     BinomialDistribution result{};
-    result.two_tailed_p = exact_two_tailed_p(terms, p, x);
+    result.two_tailed_p = exact_two_tailed_p(all, x);
     result.tails_shown = n >= BINOMIAL_TAILS_MIN_TRIALS;
     if (result.tails_shown) {
         walk_tail(terms, 0, 1, result.lower);
