@@ -36,8 +36,7 @@ double BinomialLogPowers::operator()(int i) const {
     return log_powers;
 }
 
-double log_binomial_probability(int i, int n, double t) { return log_choose(n, i) + BinomialLogPowers(n, t)(i); }
-
 bool as_or_less_likely(double log_term, double log_observed) {
-    return log_term <= log_observed + std::log1p(TIE_RELATIVE_TOLERANCE);
+    static const double log_tolerance = std::log1p(TIE_RELATIVE_TOLERANCE);
+    return log_term <= log_observed + log_tolerance;
 }

@@ -31,9 +31,6 @@ private:
     double log_1_minus_t_;
 };
 
-// Exact ln P(X = i) for X ~ binomial(n, t), for the tie decision.
-double log_binomial_probability(int i, int n, double t);
-
 // Whether a term counts as "as or less likely" than the observed term: it
 // exceeds it by no more than the relative tolerance.  Both as natural logs.
 bool as_or_less_likely(double log_term, double log_observed);

@@ -17,6 +17,9 @@ double table_term(int i, int n, double t) {
     return std::exp(table_log_choose(n, i, ln_factorial)) * std::pow(t, i) * std::pow(1 - t, n - i);
 }
 
+// Exact ln P(X = i) for X ~ binomial(n, t), as the tie decision takes it.
+double log_binomial_probability(int i, int n, double t) { return log_choose(n, i) + BinomialLogPowers(n, t)(i); }
+
 class ExactBinomialLimits : public ::testing::Test {
 protected:
     void SetUp() override { build_ln_factorial(); }
