@@ -28,8 +28,8 @@ void erase_missing_cells();
 void define_sample();
 // Proportions and rates
 #include "stats/cross_table_window.h"
-void run_binomial_distribution();
-void run_single_proportion();
+#include "stats/binomial_distribution_window.h"
+#include "stats/single_proportion_window.h"
 #include "stats/unpaired_two_by_two_window.h"
 #include "stats/paired_two_by_two_window.h"
 #include "stats/rxk_table_window.h"

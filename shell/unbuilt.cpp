@@ -3,6 +3,4 @@
 // handler lands.
 #include "shell/handlers.h"
 
-void run_binomial_distribution() {}
-void run_single_proportion() {}
 void run_median_percentiles() {}

@@ -1,22 +1,42 @@
 #include "stats/exact_test.h"
 
+#include <array>
 #include <cmath>
 
-double log_choose(int n, int k) {
-    return std::lgamma(n + 1.0) - std::lgamma(k + 1.0) - std::lgamma(n - k + 1.0);
+namespace {
+
+// ln(k!) for the counts the tests meet, built once: lgamma per term would
+// cost more than the rest of a test.
+constexpr int CACHED_LOG_FACTORIALS = 1001;
+
+double log_factorial(int k) {
+    static const std::array<double, CACHED_LOG_FACTORIALS> cached = [] {
+        std::array<double, CACHED_LOG_FACTORIALS> values{};
+        for (int i = 0; i < CACHED_LOG_FACTORIALS; ++i) values[i] = std::lgamma(i + 1.0);
+        return values;
+    }();
+    return k < CACHED_LOG_FACTORIALS ? cached[k] : std::lgamma(k + 1.0);
 }
 
-double log_binomial_probability(int i, int n, double t) {
-    return log_choose(n, i) + i * std::log(t) + (n - i) * std::log1p(-t);
+}  // namespace
+
+double log_choose(int n, int k) { return log_factorial(n) - log_factorial(k) - log_factorial(n - k); }
+
+double table_log_choose(int n, int k, const float* ln_factorials) {
+    return static_cast<double>(ln_factorials[n]) - ln_factorials[k] - ln_factorials[n - k];
+}
+
+BinomialLogPowers::BinomialLogPowers(int n, double t)
+    : n_(n), log_t_(std::log(t)), log_1_minus_t_(std::log1p(-t)) {}
+
+double BinomialLogPowers::operator()(int i) const {
+    double log_powers = 0;
+    if (i > 0) log_powers += i * log_t_;
+    if (n_ - i > 0) log_powers += (n_ - i) * log_1_minus_t_;
+    return log_powers;
 }
 
 bool as_or_less_likely(double log_term, double log_observed) {
-    return log_term <= log_observed + std::log1p(TIE_RELATIVE_TOLERANCE);
-}
-
-double table_binomial_term(int i, int n, double t, const float* ln_factorials) {
-    const double ln_coefficient =
-        static_cast<double>(ln_factorials[n]) - ln_factorials[i] - ln_factorials[n - i];
-    return std::exp(ln_coefficient) * std::pow(t, static_cast<double>(i)) *
-           std::pow(1.0 - t, static_cast<double>(n - i));
+    static const double log_tolerance = std::log1p(TIE_RELATIVE_TOLERANCE);
+    return log_term <= log_observed + log_tolerance;
 }

@@ -11,6 +11,15 @@
 
 namespace {
 
+// The term the tests sum: C(n, i) t^i (1 - t)^(n - i), the coefficient
+// from the float32 table.
+double table_term(int i, int n, double t) {
+    return std::exp(table_log_choose(n, i, ln_factorial)) * std::pow(t, i) * std::pow(1 - t, n - i);
+}
+
+// Exact ln P(X = i) for X ~ binomial(n, t), as the tie decision takes it.
+double log_binomial_probability(int i, int n, double t) { return log_choose(n, i) + BinomialLogPowers(n, t)(i); }
+
 class ExactBinomialLimits : public ::testing::Test {
 protected:
     void SetUp() override { build_ln_factorial(); }
@@ -90,17 +99,27 @@ TEST_F(ExactBinomialLimits, EndsWithoutBisectionExactlyAtZeroAndOne) {
 
 // Each limit leaves the tail sum within the tolerance of alpha: the
 // bisection stopped because it was met, not because the midpoint froze.
+// Every x of the small n, and a spread of x at the largest (the benchmark
+// sweeps every x <= n <= 1000).
 TEST_F(ExactBinomialLimits, TailSumAtEachLimitMeetsTheTolerance) {
-    const int x = 17;
-    const int n = 250;
-    for (float alpha : {0.005f, 0.025f, 0.2f}) {
+    auto check = [&](int x, int n, float alpha) {
         const BinomialLimits got = limits(x, n, alpha);
         double upper_tail = 0;
         double lower_tail = 0;
-        for (int i = x; i <= n; ++i) upper_tail += table_binomial_term(i, n, got.lower, ln_factorial);
-        for (int i = 0; i <= x; ++i) lower_tail += table_binomial_term(i, n, got.upper, ln_factorial);
-        EXPECT_NEAR(upper_tail, alpha, EXACT_LIMIT_TOLERANCE + 1e-6);
-        EXPECT_NEAR(lower_tail, alpha, EXACT_LIMIT_TOLERANCE + 1e-6);
+        for (int i = x; i <= n; ++i) upper_tail += table_term(i, n, got.lower);
+        for (int i = 0; i <= x; ++i) lower_tail += table_term(i, n, got.upper);
+        if (x > 0) {
+            EXPECT_NEAR(upper_tail, alpha, 1.01 * EXACT_LIMIT_TOLERANCE) << x << "/" << n;
+        }
+        if (x < n) {
+            EXPECT_NEAR(lower_tail, alpha, 1.01 * EXACT_LIMIT_TOLERANCE) << x << "/" << n;
+        }
+        EXPECT_LE(got.lower, got.upper) << x << "/" << n;
+    };
+    for (float alpha : {0.005f, 0.025f, 0.2f}) {
+        for (int n = 1; n <= 40; ++n)
+            for (int x = 0; x <= n; ++x) check(x, n, alpha);
+        for (int x : {0, 1, 2, 3, 50, 333, 500, 997, 998, 999, 1000}) check(x, 1000, alpha);
     }
 }
 
@@ -115,8 +134,8 @@ TEST(ExactTestTies, EqualTermsTieWhateverTheirFloat32Rounding) {
     // binomial(7, 0.125): P(0) = P(1) = 0.875^7 exactly, yet the table's
     // float32 terms differ in their last unit.
     build_ln_factorial();
-    const float p0 = static_cast<float>(table_binomial_term(0, 7, 0.125, ln_factorial));
-    const float p1 = static_cast<float>(table_binomial_term(1, 7, 0.125, ln_factorial));
+    const float p0 = static_cast<float>(table_term(0, 7, 0.125));
+    const float p1 = static_cast<float>(table_term(1, 7, 0.125));
     EXPECT_NE(p0, p1);
     EXPECT_TRUE(as_or_less_likely(log_binomial_probability(1, 7, 0.125), log_binomial_probability(0, 7, 0.125)));
     EXPECT_TRUE(as_or_less_likely(log_binomial_probability(0, 7, 0.125), log_binomial_probability(1, 7, 0.125)));
