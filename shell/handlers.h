@@ -36,7 +36,7 @@ void run_single_proportion();
 void run_mantel_haenszel();
 #include "stats/life_table_window.h"
 // Quantitative variables
-void run_median_percentiles();
+#include "stats/median_window.h"
 void run_correlation();
 #include "stats/n_sample_window.h"
 void run_one_sample_test();

@@ -6,6 +6,5 @@
 void run_binomial_distribution() {}
 void run_single_proportion() {}
 void run_mantel_haenszel() {}
-void run_median_percentiles() {}
 void run_correlation() {}
 void run_one_sample_test() {}
