@@ -47,8 +47,10 @@ void fill_percentiles(MedianSummary& summary) {
 
 void fill_limits(MedianSummary& summary) {
     const int m = summary.n - 1;
+    int ranks[MEDIAN_LIMIT_LEVELS];
+    find_median_ranks(summary.n, MEDIAN_LIMIT_ALPHAS.data(), MEDIAN_LIMIT_LEVELS, ranks);
     for (int level = 0; level < MEDIAN_LIMIT_LEVELS; ++level) {
-        const int lo = find_median_rank(summary.n, MEDIAN_LIMIT_ALPHAS[level]);
+        const int lo = ranks[level];
         if (lo >= 0) summary.limits[level] = MedianLimits{summary.sorted[lo], summary.sorted[m - lo]};
     }
 }
