@@ -28,8 +28,9 @@ void BM_MedianPercentilesFullColumn(benchmark::State& state) {
 }
 BENCHMARK(BM_MedianPercentilesFullColumn)->Unit(benchmark::kMicrosecond);
 
-// R's nearest figures: quantile (its default type) at the thirteen levels,
-// with mean, sd and the median's binomial limits left to quantile's sort.
+// R's nearest equivalent: quantile (its default type) at the thirteen
+// levels, mean and sd.  Ours also finds the median's binomial limits, which
+// R has no single call for.
 void BM_MedianPercentilesAgainstR(benchmark::State& state) {
     build_ln_factorial();
     const std::vector<float> values = full_column();

@@ -24,7 +24,8 @@ double x_within_screen(double x, const char* text) {
 void draw_title_and_value_axis_labels(const PercentileCurve& curve, float xmin, float xmax) {
     const int h = measure_text_height("W");
     const int bottom_row = chart_area.screen_max_y - h;
-    draw_chart_text(chart_area.plot_left, 0, "%s   (N= %d)", curve.sample_name, static_cast<int>(curve.sorted.size()));
+    const int n = static_cast<int>(curve.sorted.size());
+    draw_chart_text(chart_area.plot_left, 0, "%s   (N= %d)", curve.sample_name, n);
     draw_chart_text(chart_area.plot_left, bottom_row, "%g", xmin);
     char max_text[32];
     std::snprintf(max_text, sizeof max_text, "%g", xmax);
@@ -63,7 +64,8 @@ void draw_median(float median, float xmin, float sx) {
 // equal values stand one above the other.
 void draw_curve(std::span<const float> sorted, float xmin, float sx) {
     move_to(chart_area.plot_left, chart_area.plot_bottom);
-    const float dy = static_cast<float>(chart_area.plot_bottom - chart_area.plot_top) / static_cast<float>(sorted.size());
+    const float height = static_cast<float>(chart_area.plot_bottom - chart_area.plot_top);
+    const float dy = height / static_cast<float>(sorted.size());
     float y = static_cast<float>(chart_area.plot_bottom - dy);
     for (float value : sorted) {
         line_to(value_to_x(value, xmin, sx), std::trunc(y));

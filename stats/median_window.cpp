@@ -87,7 +87,8 @@ void write_percentiles(const MedianSummary& s) {
     for (int i = 0; i < PERCENTILE_ROWS; ++i) {
         const int row = FIRST_PERCENTILE_ROW + i;
         write_at(row, 0, PERCENTILE_LABELS[i]);
-        if (s.percentiles[i]) write_figure(row, PERCENTILE_COLUMN, "", *s.percentiles[i], LIMIT_COLUMN - PERCENTILE_COLUMN);
+        if (s.percentiles[i])
+            write_figure(row, PERCENTILE_COLUMN, "", *s.percentiles[i], LIMIT_COLUMN - PERCENTILE_COLUMN);
     }
 }
 

@@ -107,12 +107,15 @@ TEST_F(MedianPercentilesSummary, AgainstTheRuleAndTheExactBinomialRanks) {
         EXPECT_NEAR(s->mean, c.mean, 1e-8);
         EXPECT_NEAR(s->standard_deviation, c.sd, 1e-8);
         EXPECT_NEAR(s->standard_error, c.se, 1e-8);
-        for (int row = 0; row < PERCENTILE_ROWS; ++row) expect_figure(s->percentiles[row], c.percentiles[row], "row", row);
+        for (int row = 0; row < PERCENTILE_ROWS; ++row)
+            expect_figure(s->percentiles[row], c.percentiles[row], "row", row);
         EXPECT_EQ(s->median, c.percentiles[MEDIAN_ROW]);
         for (int level = 0; level < MEDIAN_LIMIT_LEVELS; ++level) {
             const std::optional<MedianLimits>& got = s->limits[level];
-            expect_figure(got ? std::optional<double>(got->lower) : std::nullopt, c.limits[level][0], "lower", level);
-            expect_figure(got ? std::optional<double>(got->upper) : std::nullopt, c.limits[level][1], "upper", level);
+            const std::optional<double> lower = got ? std::optional<double>(got->lower) : std::nullopt;
+            const std::optional<double> upper = got ? std::optional<double>(got->upper) : std::nullopt;
+            expect_figure(lower, c.limits[level][0], "lower", level);
+            expect_figure(upper, c.limits[level][1], "upper", level);
         }
         EXPECT_TRUE(std::is_sorted(s->sorted.begin(), s->sorted.end()));
         EXPECT_EQ(s->sorted.size(), c.values.size());

@@ -120,7 +120,8 @@ TEST_F(MedianRankTest, LevelsTogetherAsEachAlone) {
     for (int n = 0; n <= LN_FACTORIAL_MAX; ++n) {
         int together[4];
         find_median_ranks(n, alphas, 4, together);
-        for (int a = 0; a < 4; ++a) ASSERT_EQ(together[a], find_median_rank(n, alphas[a])) << "n " << n << " alpha " << alphas[a];
+        for (int a = 0; a < 4; ++a)
+            ASSERT_EQ(together[a], find_median_rank(n, alphas[a])) << "n " << n << " alpha " << alphas[a];
     }
 }
 
