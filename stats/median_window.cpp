@@ -19,12 +19,12 @@ namespace {
 constexpr int INTERIOR_WIDTH = RESULT_RIGHT - RESULT_LEFT - 1;
 
 // The listing: percentiles at column 11 of rows 6..18, the median's limits
-// beside them from column 21, the 95% bracket at column 35.
+// beside them from column 21, the 95% bracket from row 8 to row 16, its bar
+// at column 35.
 constexpr int LABEL_ROW = 5;
 constexpr int FIRST_PERCENTILE_ROW = 6;
 constexpr int PERCENTILE_COLUMN = 11;
 constexpr int LIMIT_COLUMN = 21;
-constexpr int LIMIT_FIGURE_COLUMN = LIMIT_COLUMN + 5;  // after "...  "
 constexpr int BRACKET_TOP = 8;
 constexpr int BRACKET_BOTTOM = 16;
 constexpr int BRACKET_COLUMN = 30;
