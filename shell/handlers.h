@@ -36,7 +36,7 @@ void define_sample();
 #include "stats/mantel_haenszel_window.h"
 #include "stats/life_table_window.h"
 // Quantitative variables
-void run_median_percentiles();
+#include "stats/median_window.h"
 #include "stats/correlation_window.h"
 #include "stats/n_sample_window.h"
 #include "stats/one_sample_window.h"

@@ -115,6 +115,15 @@ double without_negative_zero(double value, int decimals) {
     return std::strtod(text, nullptr) == 0.0 ? 0.0 : value;
 }
 
+std::string fit_g(double value, int width) {
+    if (value == 0) value = 0;  // -0 prints as "-0"
+    char text[32];
+    for (int digits = 6;; --digits) {
+        std::snprintf(text, sizeof text, "%.*g", digits, value);
+        if (digits == 1 || static_cast<int>(std::strlen(text)) <= width) return text;
+    }
+}
+
 void beep_if_below(double p, double threshold) {
     if (p < threshold) beep();
 }

@@ -88,16 +88,28 @@ double compute_t_two_tailed_p(float t, int df) {
     return normal_upper_tail(z);
 }
 
-int find_median_rank(int n, float alpha) {
-    if (n < 0 || n > LN_FACTORIAL_MAX) return -1;
+void find_median_ranks(int n, const float* alphas, int count, int* ranks) {
+    if (n < 0 || n > LN_FACTORIAL_MAX) {
+        for (int level = 0; level < count; ++level) ranks[level] = -1;
+        return;
+    }
     double sum = 0;
     int i = 0;
-    // i <= n only guards against an alpha above 1; within 0 < alpha <= 0.5
-    // the sum reaches alpha well before.
-    while (alpha > sum && i <= n) {
-        const double ln_binomial = static_cast<double>(ln_factorial[n]) - ln_factorial[n - i] - ln_factorial[i];
-        sum += std::exp(ln_binomial - n * LN_2);
-        ++i;
+    // Each level goes on from where the smaller one stopped: the sum only
+    // grows.  i <= n only guards against an alpha above 1; within
+    // 0 < alpha <= 0.5 the sum reaches alpha well before.
+    for (int level = 0; level < count; ++level) {
+        while (alphas[level] > sum && i <= n) {
+            const double ln_binomial = static_cast<double>(ln_factorial[n]) - ln_factorial[n - i] - ln_factorial[i];
+            sum += std::exp(ln_binomial - n * LN_2);
+            ++i;
+        }
+        ranks[level] = i - 2;
     }
-    return i - 2;
+}
+
+int find_median_rank(int n, float alpha) {
+    int rank = -1;
+    find_median_ranks(n, &alpha, 1, &rank);
+    return rank;
 }

@@ -18,3 +18,6 @@ double compute_t_two_tailed_p(float t, int df);
 // (n - 1 - j is the upper one).  -1 when no index qualifies or when n lies
 // outside 0..LN_FACTORIAL_MAX.  Reads ln_factorial.
 int find_median_rank(int n, float alpha);
+// find_median_rank for count levels at once, alphas ascending: one walk over
+// the binomial terms instead of one per level.
+void find_median_ranks(int n, const float* alphas, int count, int* ranks);

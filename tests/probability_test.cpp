@@ -104,9 +104,24 @@ TEST_F(MedianRankTest, WorkedValues) {
     };
     const float alphas[4] = {0.005f, 0.025f, 0.05f, 0.10f};
     for (const Case& c : cases) {
+        int together[4];
+        find_median_ranks(c.n, alphas, 4, together);
         for (int a = 0; a < 4; ++a) {
             EXPECT_EQ(find_median_rank(c.n, alphas[a]), c.ranks[a]) << "n " << c.n << " alpha " << alphas[a];
+            EXPECT_EQ(together[a], c.ranks[a]) << "n " << c.n << " alpha " << alphas[a] << ", levels together";
         }
+    }
+}
+
+// The walk for several levels stops where each level's own walk would,
+// over every n the table holds.
+TEST_F(MedianRankTest, LevelsTogetherAsEachAlone) {
+    const float alphas[4] = {0.005f, 0.025f, 0.05f, 0.10f};
+    for (int n = 0; n <= LN_FACTORIAL_MAX; ++n) {
+        int together[4];
+        find_median_ranks(n, alphas, 4, together);
+        for (int a = 0; a < 4; ++a)
+            ASSERT_EQ(together[a], find_median_rank(n, alphas[a])) << "n " << n << " alpha " << alphas[a];
     }
 }
 
