@@ -115,10 +115,10 @@ double without_negative_zero(double value, int decimals) {
     return std::strtod(text, nullptr) == 0.0 ? 0.0 : value;
 }
 
-std::string fit_g(double value, int width) {
+std::string fit_g(double value, int width, int digits) {
     if (value == 0) value = 0;  // -0 prints as "-0"
     char text[32];
-    for (int digits = 6;; --digits) {
+    for (;; --digits) {
         std::snprintf(text, sizeof text, "%.*g", digits, value);
         if (digits == 1 || static_cast<int>(std::strlen(text)) <= width) return text;
     }
@@ -128,11 +128,3 @@ void beep_if_below(double p, double threshold) {
     if (p < threshold) beep();
 }
 
-std::string fitted_g(double value, int width, int digits) {
-    char text[64];
-    for (; digits >= 1; --digits) {
-        std::snprintf(text, sizeof text, "%.*g", digits, value);
-        if (static_cast<int>(std::strlen(text)) <= width) break;
-    }
-    return text;
-}

@@ -105,15 +105,11 @@ double p_upper_bound_significant(double p, int digits);
 // value, or 0 where it prints as zero with `decimals` decimals: a signed
 // figure ("%+6.3f") then shows "+0.000", never "-0.000".
 double without_negative_zero(double value, int decimals);
-// value as "%g", with fewer significant digits until the text is at most
-// width characters, so that a figure never runs into the next field (the
-// shortest form, one digit, when even that does not fit).  Zero is "0",
-// never "-0".
-std::string fit_g(double value, int width);
+// value as "%.*g" with `digits` significant digits, fewer until the text is
+// at most width characters, so that a figure keeps its field and its
+// magnitude (one digit at the least, even when that does not fit).  Zero is
+// "0", never "-0".  Print it with "%*s" of that width where it is padded.
+std::string fit_g(double value, int width, int digits = 6);
 // The bell when p is below threshold (the usual threshold is 0.05).
 void beep_if_below(double p, double threshold);
 
-// The "%.*g" text of value with `digits` significant digits, fewer until it
-// takes at most width characters (one digit at the least): a figure that
-// keeps its field and its magnitude.  Print it with "%*s" of that width.
-std::string fitted_g(double value, int width, int digits = 6);

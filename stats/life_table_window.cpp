@@ -39,17 +39,6 @@ struct Group {
     LifeTable table;
 };
 
-// "%11g", with fewer significant digits where six do not fit; a zero is
-// never shown as "-0".
-std::string fitted_time(float time) {
-    const double value = time == 0 ? 0.0 : time;
-    char text[32];
-    for (int digits = 6;; --digits) {
-        std::snprintf(text, sizeof text, "%*.*g", TIME_WIDTH, digits, value);
-        if (std::strlen(text) <= TIME_WIDTH || digits == 1) return text;
-    }
-}
-
 bool chosen_before(const std::vector<int16_t>& samples, int16_t sample) {
     return std::find(samples.begin(), samples.end(), sample) != samples.end();
 }
@@ -106,7 +95,7 @@ void write_page_headings(int16_t sample) {
 }
 
 void write_line(const LifeTableLine& line) {
-    write_formatted("\n%s   %4d    %4d %4d    %6.3f    %6.3f", fitted_time(line.time).c_str(), line.events,
+    write_formatted("\n%*s   %4d    %4d %4d    %6.3f    %6.3f", TIME_WIDTH, fit_g(line.time, TIME_WIDTH).c_str(), line.events,
                     line.at_risk, line.effective, line.proportion, line.survival);
     if (line.has_band) write_formatted("     %4.2f to %4.2f", line.lower, line.upper);
 }

@@ -98,9 +98,9 @@ bool show_sample(int16_t sample) {
 
 std::string stratum_text(const StratumLine& line) {
     const StratumCounts& s = line.counts;
-    std::string text = formatted("\n%7s %6s %6s  %6s  %6s", fitted_g(line.total, 7).c_str(),
-                                 fitted_g(s.a, 6).c_str(), fitted_g(s.b, 6).c_str(), fitted_g(s.c, 6).c_str(),
-                                 fitted_g(s.d, 6).c_str());
+    std::string text = formatted("\n%7s %6s %6s  %6s  %6s", fit_g(line.total, 7).c_str(),
+                                 fit_g(s.a, 6).c_str(), fit_g(s.b, 6).c_str(), fit_g(s.c, 6).c_str(),
+                                 fit_g(s.d, 6).c_str());
     if (line.odds_ratio) text += formatted("  %8.3g", *line.odds_ratio);
     if (line.limits) text += limits_text(*line.limits);
     return text;
@@ -108,12 +108,12 @@ std::string stratum_text(const StratumLine& line) {
 
 std::string pooled_text(const MantelHaenszelResult& result) {
     const std::optional<float>& odds_ratio = result.pooled_odds_ratio;
-    std::string text = formatted("\n%7s  POOLED ESTIMATE OF ODDS RATIO=", fitted_g(result.sums.n, 7).c_str());
+    std::string text = formatted("\n%7s  POOLED ESTIMATE OF ODDS RATIO=", fit_g(result.sums.n, 7).c_str());
     text += odds_ratio ? formatted("%8.3g", *odds_ratio) : " undefined";
     if (result.pooled_limits) text += limits_text(*result.pooled_limits);
     if (result.rule_of_5_violated) text += "\n\n Invalid test: Violation of the 'rule of 5'";
     if (!result.chi_square) return text;
-    text += formatted("\n\n X\xFD(mh)=%-6s df=1 p< %-6.5f", fitted_g(*result.chi_square, 6, 4).c_str(),
+    text += formatted("\n\n X\xFD(mh)=%-6s df=1 p< %-6.5f", fit_g(*result.chi_square, 6, 4).c_str(),
                       p_upper_bound(result.p, 5));
     if (!odds_ratio) return text;
     text += formatted("  OR(mh)=%8.3g", *odds_ratio);

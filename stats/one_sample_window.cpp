@@ -112,19 +112,6 @@ std::optional<Choice> choose_sample_and_columns() {
     return choice;
 }
 
-
-// "%g" with fewer significant digits until it fits width characters.
-std::string fitted_g(float value, int width) {
-    std::string text;
-    for (int digits = 6; digits >= 1; --digits) {
-        char buffer[32];
-        std::snprintf(buffer, sizeof buffer, "%.*g", digits, static_cast<double>(value));
-        text = buffer;
-        if (static_cast<int>(text.size()) <= width) break;
-    }
-    return text;
-}
-
 void write_column_figures(int row, float rank_sum, float median) {
     move_window_cursor(row, RANK_SUM_COLUMN);
     write_formatted("Ranksum=%7.1f", rank_sum);
@@ -199,8 +186,8 @@ void write_walsh_estimate(const Choice& choice, const WalshEstimate& estimate) {
     for (int level = 0; level < WILCOXON_LEVELS; ++level) {
         if (!estimate.limits[level]) continue;
         write_formatted("\n    %s%% limit:    %-11s to         %-11s", WALSH_LIMIT_LABELS[level],
-                        fitted_g(estimate.limits[level]->first, LIMIT_FIELD_WIDTH).c_str(),
-                        fitted_g(estimate.limits[level]->second, LIMIT_FIELD_WIDTH).c_str());
+                        fit_g(estimate.limits[level]->first, LIMIT_FIELD_WIDTH).c_str(),
+                        fit_g(estimate.limits[level]->second, LIMIT_FIELD_WIDTH).c_str());
     }
 }
 

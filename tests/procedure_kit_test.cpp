@@ -56,7 +56,7 @@ TEST(FittedGTest, FewerDigitsUntilTheFieldHoldsIt) {
         {3.191055, 6, 4, "3.191"},
         {-2.7e-10, 4, 6, "-3e-10"},       // one digit at the least, even if wider
     };
-    for (const Case& c : cases) EXPECT_EQ(fitted_g(c.value, c.width, c.digits), c.text) << c.value;
+    for (const Case& c : cases) EXPECT_EQ(fit_g(c.value, c.width, c.digits), c.text) << c.value;
 }
 
 TEST(ResultWindowTest, ClosesOnEveryPathAndOnlyItself) {
