@@ -51,6 +51,7 @@ double rank_sorted_runs(const RankItem* items, int count, AddRank add_rank) {
 }
 
 void sort_items(std::vector<RankItem>& items) {
+    if (items.empty()) return;  // qsort takes no null base, even for no items
     std::qsort(items.data(), items.size(), sizeof(RankItem), compare_items_by_value);
 }
 
