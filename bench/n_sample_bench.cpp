@@ -117,17 +117,8 @@ void BM_MedianOfDifferencesLargest(benchmark::State& state) {
     std::vector<float> x1(SIZE);
     for (float& v : x0) v = spread(random);
     for (float& v : x1) v = spread(random);
-    std::vector<float> differences(SIZE * SIZE);
-    for (auto _ : state) {
-        const int m = fill_differences(x0.data(), SIZE, x1.data(), SIZE, differences.data());
-        sort_float_range(differences.data(), 0, m - 1);
-        float limits = 0.0f;
-        for (float z : DIFFERENCE_LIMIT_Z) {
-            const int k = difference_limit_index(m, 2 * SIZE, z);
-            limits += differences[k] + differences[m - 1 - k];
-        }
-        benchmark::DoNotOptimize(median_of_sorted(differences.data(), m) + limits);
-    }
+    std::vector<double> work(SIZE * SIZE);
+    for (auto _ : state) benchmark::DoNotOptimize(compute_median_difference(x0, x1, work.data()).median);
 }
 BENCHMARK(BM_MedianOfDifferencesLargest)->Unit(benchmark::kMillisecond);
 

@@ -1,5 +1,6 @@
 #include "charts/chart_frame.h"
 
+#include <cfloat>
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
@@ -101,6 +102,12 @@ void show_chart(const std::function<void()>& draw_plot) {
 }
 
 float axis_scale(int pixels, double range) { return static_cast<float>(pixels / range); }
+
+bool drawable_range(double range) {
+    // The widest axis of the graphics mode sets the largest scale.
+    constexpr double WIDEST_AXIS = 640;
+    return range > 0 && std::isfinite(range) && WIDEST_AXIS / range <= FLT_MAX;
+}
 
 float tick_step(double range) { return static_cast<float>(std::pow(10.0, std::trunc(std::log10(range)))); }
 

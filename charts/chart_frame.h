@@ -45,6 +45,9 @@ void end_chart();
 // double.
 // Pixels per unit: pixels / range.
 float axis_scale(int pixels, double range);
+// Whether an axis over range can be drawn: positive, finite, and not so
+// small that its scale overflows single precision (below about 2e-36).
+bool drawable_range(double range);
 // The power of ten of the range's decimal exponent, truncated toward zero.
 float tick_step(double range);
 // Pixel offsets of the first tick from the axis start: the smallest multiple

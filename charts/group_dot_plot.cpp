@@ -40,7 +40,7 @@ void draw_group_medians(const std::vector<DotPlotGroup>& groups, float slot_widt
         int x = slot_x(group.slot, slot_width);
         double y = value_to_y(group.median, ymax, sy);
         draw_line(x - 5, y, x + 15, y);
-        draw_chart_text(x - 10 - measure_text_width("999"), y - h / 2, "%g", group.median);
+        draw_chart_text(x - 10 - measure_text_width("999"), y - h / 2, "%g", group.median + 0.0f);
         draw_chart_text(x - measure_text_width("n1="), chart_area.screen_max_y - h, "n%d=%d", group.slot + 1,
                         group.size);
     }
@@ -48,11 +48,12 @@ void draw_group_medians(const std::vector<DotPlotGroup>& groups, float slot_widt
 
 void draw_pooled_median(const std::vector<float>& values, float ymax, float sy) {
     const std::size_t n = values.size();
-    float median = (values[(n - 1) / 2] + values[n / 2]) / 2;
+    // In double: two values near 3e38 would overflow a float32 sum.
+    const float median = static_cast<float>((static_cast<double>(values[(n - 1) / 2]) + values[n / 2]) / 2);
     double y = value_to_y(median, ymax, sy);
     set_line_style(LINE_DOTTED, 0, THIN_LINE);
     draw_line(chart_area.plot_left, y, chart_area.plot_right, y);
-    draw_chart_text(0, y - half_text_height(), "%g", median);
+    draw_chart_text(0, y - half_text_height(), "%g", median + 0.0f);
 }
 
 }  // namespace
@@ -63,8 +64,8 @@ void draw_group_dots(const GroupDotPlotData& data) {
     int h = measure_text_height("W");
     draw_chart_text(0, 0, "%s     N=%d     p < %06.4f", data.title.c_str(), static_cast<int>(data.values.size()),
                     p_upper_bound(data.p, 4));
-    draw_chart_text(0, chart_area.plot_top - h / 2, "%g", ymax);
-    draw_chart_text(0, chart_area.plot_bottom - h / 2, "%g", ymin);
+    draw_chart_text(0, chart_area.plot_top - h / 2, "%g", ymax + 0.0f);
+    draw_chart_text(0, chart_area.plot_bottom - h / 2, "%g", ymin + 0.0f);
     float slot_width = static_cast<float>(chart_area.plot_right - chart_area.plot_left) / slot_count(data.groups);
     float sy = axis_scale(chart_area.plot_bottom - chart_area.plot_top, static_cast<double>(ymax) - ymin);
     draw_y_ticks(ymin, ymax, sy, chart_area.plot_left - 10, chart_area.plot_left - 2);
@@ -74,6 +75,7 @@ void draw_group_dots(const GroupDotPlotData& data) {
 }
 
 void show_group_dots(const GroupDotPlotData& data) {
-    if (data.values.empty() || data.groups.empty() || data.values.front() == data.values.back()) return;
+    if (data.values.empty() || data.groups.empty()) return;
+    if (!drawable_range(static_cast<double>(data.values.back()) - data.values.front())) return;
     show_chart([&] { draw_group_dots(data); });
 }

@@ -12,8 +12,7 @@ namespace {
 constexpr double POINT_RADIUS = 2;
 
 bool positive_finite_range(float min, float max) {
-    const double range = static_cast<double>(max) - min;
-    return range > 0 && std::isfinite(range);
+    return drawable_range(static_cast<double>(max) - min);
 }
 
 struct Scales {

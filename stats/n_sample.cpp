@@ -1,6 +1,7 @@
 #include "stats/n_sample.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <vector>
 
@@ -15,6 +16,10 @@ const float DIFFERENCE_LIMIT_Z[3] = {1.645f, 1.96f, 2.576f};
 namespace {
 
 double cube_minus_self(double n) { return n * n * n - n; }
+
+// x as its float32 store, or as itself where float32 cannot hold it: a
+// difference of two values near +-3e38 stays finite.
+double single_store(double x) { return std::fabs(x) <= FLT_MAX ? static_cast<float>(x) : x; }
 
 }  // namespace
 
@@ -82,11 +87,10 @@ bool median_difference_offered(int size_0, int size_1, float p) {
     return p < 0.1 && size_0 > 4 && size_1 > 4 && size_0 * size_1 < DIFFERENCE_PRODUCT_LIMIT;
 }
 
-int fill_differences(const float* x0, int n0, const float* x1, int n1, float* differences) {
+int fill_differences(const float* x0, int n0, const float* x1, int n1, double* differences) {
     int m = 0;
     for (int i = 0; i < n0; ++i)
-        for (int j = 0; j < n1; ++j)
-            differences[m++] = static_cast<float>(static_cast<double>(x0[i]) - x1[j]);
+        for (int j = 0; j < n1; ++j) differences[m++] = single_store(static_cast<double>(x0[i]) - x1[j]);
     return m;
 }
 
@@ -156,12 +160,13 @@ NSampleResult compute_n_sample_test(const std::vector<std::vector<float>>& group
 }
 
 MedianDifference compute_median_difference(const std::vector<float>& x0, const std::vector<float>& x1,
-                                           float* work) {
+                                           double* work) {
     const int n0 = static_cast<int>(x0.size());
     const int n1 = static_cast<int>(x1.size());
     const int m = fill_differences(x0.data(), n0, x1.data(), n1, work);
-    sort_float_range(work, 0, m - 1);
-    MedianDifference result{median_of_sorted(work, m), {}, {}, {}};
+    std::sort(work, work + m);
+    const double median = single_store((work[(m - 1) / 2] + work[m / 2]) / 2);
+    MedianDifference result{median, {}, {}, {}};
     for (int level = 0; level < 3; ++level) {
         const int k = difference_limit_index(m, n0 + n1, DIFFERENCE_LIMIT_Z[level]);
         result.has_limits[level] = k >= 0;

@@ -59,8 +59,9 @@ MannWhitney compute_mann_whitney(const float* rank_sums, const int16_t* sizes, i
 // Whether the median of differences is offered (before memory and the question).
 bool median_difference_offered(int size_0, int size_1, float p);
 
-// differences[i * n1 + j] = x0[i] - x1[j]; returns m = n0 * n1.
-int fill_differences(const float* x0, int n0, const float* x1, int n1, float* differences);
+// differences[i * n1 + j] = x0[i] - x1[j] as float32, or in double where
+// float32 cannot hold the difference (values near +-3e38); returns m = n0 * n1.
+int fill_differences(const float* x0, int n0, const float* x1, int n1, double* differences);
 
 // The normal deviates of the 90%, 95% and 99% limits.
 extern const float DIFFERENCE_LIMIT_Z[3];
@@ -103,13 +104,13 @@ float median_of_values(std::vector<float> values);
 NSampleResult compute_n_sample_test(const std::vector<std::vector<float>>& groups);
 
 struct MedianDifference {
-    float median;
+    double median;
     bool has_limits[3];  // at 90, 95 and 99%
-    float lower[3];
-    float upper[3];
+    double lower[3];
+    double upper[3];
 };
 
 // The median of the n0 x n1 differences x0[i] - x1[j] and its limits;
-// work holds n0 x n1 floats.
+// work holds n0 x n1 doubles.
 MedianDifference compute_median_difference(const std::vector<float>& x0, const std::vector<float>& x1,
-                                           float* work);
+                                           double* work);

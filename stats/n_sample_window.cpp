@@ -76,7 +76,7 @@ bool choose_groups(ChosenGroups& chosen) {
         const float median = median_of_values(values);
         show_wait_box(0);
         move_window_cursor(window_row(g), 40);
-        write_formatted("Median= %g", median);
+        write_formatted("Median= %g", median + 0.0f);  // -0 shows as 0
         chosen.samples.push_back(sample);
         chosen.values.push_back(std::move(values));
     }
@@ -111,18 +111,19 @@ void print_mann_whitney(const NSampleResult& result) {
 
 void print_median_difference(const MedianDifference& difference, const ChosenGroups& chosen) {
     write_formatted("\n\n Median differance of '%s' of (%s - %s) = %g", column_names[chosen.column],
-                    sample_names[chosen.samples[0]], sample_names[chosen.samples[1]], difference.median);
+                    sample_names[chosen.samples[0]], sample_names[chosen.samples[1]], difference.median + 0.0);
     write_text("\n\n Confidence limits of median differences:\n");
     for (int level = 0; level < 3; ++level)
         if (difference.has_limits[level])
-            write_formatted(DIFFERENCE_LIMIT_FORMATS[level], difference.lower[level], difference.upper[level]);
+            write_formatted(DIFFERENCE_LIMIT_FORMATS[level], difference.lower[level] + 0.0,
+                            difference.upper[level] + 0.0);
 }
 
 // Offered only within its gates, when the block of differences can be had
 // and the user says Yes.
 void offer_median_difference(const ChosenGroups& chosen) {
     const std::size_t m = chosen.values[0].size() * chosen.values[1].size();
-    FarArray<float> work(m);
+    FarArray<double> work(m);
     if (!work || !confirm_yes_no("calculate median of difference")) return;
     show_wait_box(1);
     const MedianDifference difference = compute_median_difference(chosen.values[0], chosen.values[1], work.data());

@@ -174,6 +174,24 @@ TEST(GroupDotPlot, AllValuesEqualAskNothingAndDrawNothing) {
     EXPECT_FALSE(graphics_active());
 }
 
+// A range whose scale single precision cannot hold is not offered (it drew
+// an empty plot); values near +-3e38 keep finite labels and median.
+TEST(GroupDotPlot, ExtremeRangesAreRefusedOrDrawnFinite) {
+    GroupDotPlotData tiny = one_group({1e-38f, 2e-38f}, 0, 1.5e-38f);
+    const std::string before = screen_text();
+    show_group_dots(tiny);  // no key in the script: nothing is asked
+    EXPECT_EQ(screen_text(), before);
+
+    GroupDotPlotData huge = one_group({-3e38f, 3e38f}, 0, 0.0f);
+    headless_keys({key('Y'), key('x')});
+    show_group_dots(huge);
+    EXPECT_EQ(text_of(0, 16 - 4), "3e+38");
+    EXPECT_EQ(text_of(0, 463 - 4), "-3e+38");
+    for (const GraphicsText& t : graphics_texts()) EXPECT_EQ(t.text.find("inf"), std::string::npos) << t.text;
+    EXPECT_TRUE(dot_at(133, 16));
+    EXPECT_TRUE(dot_at(133, 462));
+}
+
 TEST(GroupDotPlot, DecliningTheQuestionDrawsNothing) {
     GroupDotPlotData e = known_example();
     headless_keys({key('N'), key('z')});

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <string>
 #include <utility>
@@ -38,11 +39,6 @@ Ranked rank_groups(const Groups& groups) {
     ranked.n = static_cast<int>(values.size());
     ranked.ties = add_tied_ranks(values.data(), owners.data(), ranked.n, ranked.rank_sums);
     return ranked;
-}
-
-std::vector<float> sorted(std::vector<float> values) {
-    std::sort(values.begin(), values.end());
-    return values;
 }
 
 TEST(NSampleMedianTest, OddAndEvenSizes) {
@@ -229,17 +225,32 @@ TEST(MedianDifferenceTest, EstimateAndLimitsAgainstReference) {
     for (const TwoSampleCase& c : TWO_SAMPLE_CASES) {
         const int n0 = static_cast<int>(c.x.size());
         const int n1 = static_cast<int>(c.y.size());
-        std::vector<float> d(n0 * n1);
+        std::vector<double> d(n0 * n1);
         const int m = fill_differences(c.x.data(), n0, c.y.data(), n1, d.data());
         ASSERT_EQ(m, n0 * n1);
-        d = sorted(d);
-        EXPECT_NEAR(median_of_sorted(d.data(), m), c.estimate, 1e-5);
+        std::sort(d.begin(), d.end());
+        EXPECT_NEAR((d[(m - 1) / 2] + d[m / 2]) / 2, c.estimate, 1e-5);
         for (int level = 0; level < 3; ++level) {
             const int k = difference_limit_index(m, n0 + n1, DIFFERENCE_LIMIT_Z[level]);
             ASSERT_GE(k, 0);
             EXPECT_NEAR(d[k], c.limits[level][0], 1e-5) << "level " << level;
             EXPECT_NEAR(d[m - 1 - k], c.limits[level][1], 1e-5) << "level " << level;
         }
+    }
+}
+
+// Differences of values near +-3e38 leave float32's range: they are kept
+// in double, so the median and its limits stay finite.
+TEST(MedianDifferenceTest, DifferencesBeyondSinglePrecisionStayFinite) {
+    const std::vector<float> x0 = {3e38f, 3.1e38f, 3.2e38f, 3.3e38f, 3.4e38f};
+    const std::vector<float> x1 = {-3e38f, -3.1e38f, -3.2e38f, -3.3e38f, -3.4e38f};
+    std::vector<double> work(25);
+    const MedianDifference d = compute_median_difference(x0, x1, work.data());
+    EXPECT_NEAR(d.median, 6.4e38, 1e32);
+    for (int level = 0; level < 3; ++level) {
+        ASSERT_TRUE(d.has_limits[level]);
+        EXPECT_TRUE(std::isfinite(d.lower[level]) && std::isfinite(d.upper[level]));
+        EXPECT_LE(d.lower[level], d.upper[level]);
     }
 }
 
@@ -299,7 +310,7 @@ TEST(NSampleTest, OneGroupRunsNoTestAndTwoRunMannWhitney) {
 
 TEST(NSampleTest, MedianDifferenceRecord) {
     for (const TwoSampleCase& c : TWO_SAMPLE_CASES) {
-        std::vector<float> work(c.x.size() * c.y.size());
+        std::vector<double> work(c.x.size() * c.y.size());
         const MedianDifference d = compute_median_difference(c.x, c.y, work.data());
         EXPECT_NEAR(d.median, c.estimate, 1e-5);
         for (int level = 0; level < 3; ++level) {
@@ -309,7 +320,7 @@ TEST(NSampleTest, MedianDifferenceRecord) {
         }
     }
     // Two differences: K = 0.5 - z x 0.816 truncates to 0 at 90% only.
-    std::vector<float> work(2);
+    std::vector<double> work(2);
     const MedianDifference few = compute_median_difference({1.0f, 2.0f}, {0.5f}, work.data());
     EXPECT_EQ(few.median, 1.0f);
     EXPECT_TRUE(few.has_limits[0]);
