@@ -1,6 +1,6 @@
 // What the kit needs from a display: the terminal (ncurses) or the headless
-// backend of the tests.  The kit keeps the cell buffer; a backend only shows
-// it and delivers keys.
+// backend of the tests.  The kit keeps the cell buffer; a backend shows it,
+// delivers keys, and stands between the program and the host services.
 #pragma once
 
 #include <cstdint>
@@ -34,8 +34,23 @@ public:
     virtual void resume() = 0;
     // Restores the terminal for good (every exit path).
     virtual void shutdown() = 0;
-    // The headless backend answers true: terminate_process throws then.
-    virtual bool is_headless() const { return false; }
+
+    // Host services, reached through the backend so that a test backend can
+    // record them instead.  The defaults are the host's own: commands through
+    // the shell, the print spooler and process end (platform/dos.cpp), the
+    // graphics mode shown in the terminal (platform/graphics_present.cpp).
+    // A command line of at most 123 characters; 0 when it was started.
+    virtual int run_command(const std::string& command_line);
+    // command 2: the printer's status byte; command 0: print byte, answer
+    // the status.
+    virtual int printer_port(int command, int byte);
+    // See end_printer_job in platform/dos.h.
+    virtual const char* end_printer_job();
+    [[noreturn]] virtual void end_process(int status);
+    // Takes the terminal for the graphics mode; false when there is none to
+    // show it on.  stop_graphics gives it back.
+    virtual bool start_graphics();
+    virtual void stop_graphics();
 };
 
 // The kit's screen, and the backend it draws on.

@@ -19,7 +19,6 @@
 #include <vector>
 
 #include "platform/backend.h"
-#include "platform/headless.h"
 #include "platform/kit.h"
 
 char start_directory[81] = "";
@@ -33,11 +32,6 @@ constexpr int COMMAND_LINE_MAX = 123;
 constexpr unsigned long MEMORY_FIGURE_MAX = 9999999UL;
 constexpr int PRINTER_READY = 0x90;
 constexpr int PRINTER_NOT_READY = 0x08;  // I/O error: nothing to print on
-
-bool headless() {
-    Backend* backend = current_backend();
-    return backend != nullptr && backend->is_headless();
-}
 
 // The working directory when the program started: where a print job goes
 // that the spooler cannot take.
@@ -186,10 +180,9 @@ std::vector<std::string> command_args(const std::string& line) {
     return {comspec != nullptr && *comspec != '\0' ? comspec : "/bin/sh", "-c", line};
 }
 
-// Runs the command with the terminal handed back; true when it was started
-// and found.
-bool run_in_terminal(const std::vector<std::string>& args) {
-    Backend* backend = current_backend();
+// Runs the command with the terminal of backend (when there is one) handed
+// back; true when it was started and found.
+bool run_in_terminal(Backend* backend, const std::vector<std::string>& args) {
     if (backend != nullptr) backend->suspend();
     // Ctrl-C while the command runs belongs to the command, as with system().
     auto old_int = std::signal(SIGINT, SIG_IGN);
@@ -245,6 +238,33 @@ std::string write_job_file(const std::string& job) {
         return path;
     }
     return {};
+}
+
+// The status is asked of the spooler each time it is asked for (command
+// 2); printing a byte answers the status last found, without a new check.
+int spooler_port(int command, int byte) {
+    if (command == 2) {
+        printer_status = spooler_has_destination() ? PRINTER_READY : PRINTER_NOT_READY;
+    } else if (command == 0) {
+        printer_job += static_cast<char>(byte);
+    }
+    return printer_status;
+}
+
+const char* spool_printer_job() {
+    static std::string file_name;
+    if (printer_job.empty()) return nullptr;
+    std::string job;
+    job.swap(printer_job);
+    if (spooler_has_destination() && run_quietly({"lp", "-s"}, job, nullptr) == 0) return nullptr;
+    file_name = write_job_file(job);
+    return file_name.c_str();
+}
+
+[[noreturn]] void end_host_process(Backend* backend, int status) {
+    end_printer_job();
+    if (backend != nullptr) backend->shutdown();
+    std::exit(status);
 }
 
 CriticalErrorHandler critical_handler = nullptr;
@@ -332,8 +352,13 @@ bool directory_exists(const char* path) {
 
 int run_command(const char* command_line) {
     if (command_line == nullptr || std::strlen(command_line) > COMMAND_LINE_MAX) return 1;
-    if (headless()) return headless_record_command(command_line);
-    return run_in_terminal(command_args(command_line)) ? 0 : 1;
+    Backend* backend = current_backend();
+    if (backend != nullptr) return backend->run_command(command_line);
+    return run_in_terminal(nullptr, command_args(command_line)) ? 0 : 1;
+}
+
+int Backend::run_command(const std::string& command_line) {
+    return run_in_terminal(this, command_args(command_line)) ? 0 : 1;
 }
 
 // ---- critical errors and Ctrl-Break ------------------------------------------
@@ -408,38 +433,27 @@ void get_system_date(int* year, int* month, int* day) {
 
 // ---- printer port ------------------------------------------------------------
 
-// The status is asked of the spooler each time it is asked for (command
-// 2); printing a byte answers the status last found, without a new check.
 int printer_port_io(int command, int byte, int port) {
     if (port != 0) return PRINTER_NOT_READY;
-    if (headless()) {
-        if (command == 0) headless_record_printer_byte(static_cast<unsigned char>(byte));
-        return headless_printer_status();
-    }
-    if (command == 2) {
-        printer_status = spooler_has_destination() ? PRINTER_READY : PRINTER_NOT_READY;
-    } else if (command == 0) {
-        printer_job += static_cast<char>(byte);
-    }
-    return printer_status;
+    Backend* backend = current_backend();
+    return backend != nullptr ? backend->printer_port(command, byte) : spooler_port(command, byte);
 }
 
+int Backend::printer_port(int command, int byte) { return spooler_port(command, byte); }
+
 const char* end_printer_job() {
-    static std::string file_name;
-    if (headless()) return headless_printer_job_result();
-    if (printer_job.empty()) return nullptr;
-    std::string job;
-    job.swap(printer_job);
-    if (spooler_has_destination() && run_quietly({"lp", "-s"}, job, nullptr) == 0) return nullptr;
-    file_name = write_job_file(job);
-    return file_name.c_str();
+    Backend* backend = current_backend();
+    return backend != nullptr ? backend->end_printer_job() : spool_printer_job();
 }
+
+const char* Backend::end_printer_job() { return spool_printer_job(); }
 
 // ---- process end -----------------------------------------------------------
 
 void terminate_process(int status) {
-    if (headless()) throw ProcessTerminated{status};
-    end_printer_job();
-    if (Backend* backend = current_backend()) backend->shutdown();
-    std::exit(status);
+    Backend* backend = current_backend();
+    if (backend != nullptr) backend->end_process(status);
+    end_host_process(nullptr, status);
 }
+
+void Backend::end_process(int status) { end_host_process(this, status); }

@@ -79,9 +79,8 @@ void get_system_date(int* year, int* month, int* day);
 // ---- printer port ------------------------------------------------------------
 // command 2: status byte of the port (0x90 = ready); command 0: print one
 // byte, returns the status.  port 0 = LPT1.
-// Bytes printed are gathered into one job until end_printer_job.  Under the
-// headless backend bytes go to its capture, and the port and end_printer_job
-// answer what the test set (ready and spooled by default).
+// Bytes printed are gathered into one job until end_printer_job.  Both go
+// through the backend (see backend.h), so a test backend can capture them.
 int printer_port_io(int command, int byte, int port);
 // Hands the gathered job to the print spooler (`lp`).  Returns nullptr when
 // it was spooled or there was nothing to print; otherwise the absolute path
@@ -90,10 +89,6 @@ int printer_port_io(int command, int byte, int port);
 const char* end_printer_job();
 
 // ---- process end -----------------------------------------------------------
-// Restores the terminal, shows the cursor and ends with status.  Under the
-// headless backend it throws ProcessTerminated instead, so a test survives.
+// Restores the terminal, shows the cursor and ends with status, through the
+// backend (a test backend may end the session instead of the process).
 [[noreturn]] void terminate_process(int status);
-
-struct ProcessTerminated {
-    int status;
-};

@@ -192,15 +192,17 @@ bool enter_graphics(const char* directory) {
     g.texts.clear();
     ++g.generation;
     Backend* backend = current_backend();
-    bool headless = backend != nullptr && backend->is_headless();
-    if (!headless && !start_graphics_presentation()) return false;
+    if (!(backend != nullptr ? backend->start_graphics() : start_graphics_presentation())) return false;
     g.active = true;
     return true;
 }
 
 void leave_graphics() {
     if (!state().active) return;
-    stop_graphics_presentation();
+    if (Backend* backend = current_backend())
+        backend->stop_graphics();
+    else
+        stop_graphics_presentation();
     state().active = false;
 }
 

@@ -26,8 +26,9 @@ constexpr int THICK_LINE = 3;
 // display driver once lived) needs no file.  On the terminal the picture is
 // shown with the best method the terminal answers to, asked anew each time;
 // false when there is no terminal to show it on (the text screen is then
-// untouched).  The headless backend always succeeds and keeps the
-// framebuffer for reading back.
+// untouched).  The mode is shown through the backend (see backend.h): the
+// headless backend of the tests always succeeds and keeps the framebuffer
+// for reading back.
 bool enter_graphics(const char* directory);
 // Back to the text screen, which is repainted.
 void leave_graphics();

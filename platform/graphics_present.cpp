@@ -458,6 +458,10 @@ bool start_graphics_presentation() {
     return true;
 }
 
+bool Backend::start_graphics() { return start_graphics_presentation(); }
+
+void Backend::stop_graphics() { stop_graphics_presentation(); }
+
 void stop_graphics_presentation() {
     if (running == nullptr) return;
     Presentation* p = running;

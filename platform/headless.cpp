@@ -30,7 +30,23 @@ public:
     void suspend() override {}
     void resume() override {}
     void shutdown() override {}
-    bool is_headless() const override { return true; }
+    // Host services are recorded, never carried out.
+    int run_command(const std::string& command_line) override {
+        commands.push_back(command_line);
+        const auto found = command_results.find(command_line);
+        return found == command_results.end() ? 0 : found->second;
+    }
+    int printer_port(int command, int byte) override {
+        if (command == 0) printer += static_cast<char>(byte);
+        return printer_status;
+    }
+    const char* end_printer_job() override {
+        return printer_job_result ? printer_job_result->c_str() : nullptr;
+    }
+    [[noreturn]] void end_process(int status) override { throw ProcessTerminated{status}; }
+    // The framebuffer is kept for reading back; there is nothing to show it on.
+    bool start_graphics() override { return true; }
+    void stop_graphics() override {}
 
     std::deque<int> script;
     int beeps = 0;
@@ -117,22 +133,10 @@ void headless_set_printer_job_result(const char* file_name) {
         headless.printer_job_result = file_name;
 }
 
-const char* headless_printer_job_result() {
-    return headless.printer_job_result ? headless.printer_job_result->c_str() : nullptr;
-}
+const char* headless_printer_job_result() { return headless.end_printer_job(); }
 
 std::vector<std::string> headless_commands() { return headless.commands; }
 
 void headless_set_command_result(const std::string& command_line, int result) {
     headless.command_results[command_line] = result;
-}
-
-void headless_record_printer_byte(unsigned char byte) {
-    headless.printer += static_cast<char>(byte);
-}
-
-int headless_record_command(const std::string& command_line) {
-    headless.commands.push_back(command_line);
-    const auto found = headless.command_results.find(command_line);
-    return found == headless.command_results.end() ? 0 : found->second;
 }

@@ -1,5 +1,5 @@
 // The headless backend: keys from a script, the screen, beeps, printer bytes
-// and commands captured for tests.
+// and commands captured for tests.  Linked into the tests only.
 #pragma once
 
 #include <string>
@@ -8,6 +8,12 @@
 // Raised by read_key when the script has no more keys, so a test that
 // expected the program to stop sooner fails instead of hanging.
 struct KeyScriptExhausted {};
+
+// Raised by terminate_process on the headless backend, so that a test
+// survives the program's end and reads its status.
+struct ProcessTerminated {
+    int status;
+};
 
 // Starts a fresh headless session: resets the kit (windows, hot keys,
 // pushed keys, menus) and the captured output, and installs the backend.
@@ -43,9 +49,3 @@ const char* headless_printer_job_result();
 // (default: 0 = started).
 std::vector<std::string> headless_commands();
 void headless_set_command_result(const std::string& command_line, int result);
-
-// Recording hooks of the platform layer (run_command, printer_port_io) while
-// the headless backend is installed: the command line is recorded and its
-// configured result returned; a printer byte is appended to the capture.
-int headless_record_command(const std::string& command_line);
-void headless_record_printer_byte(unsigned char byte);

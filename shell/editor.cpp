@@ -14,10 +14,6 @@
 #include "worksheet/samples.h"
 #include "worksheet/worksheet.h"
 
-int16_t edit_row = 0;
-int16_t edit_col = 0;
-int16_t view_top_row = 0;
-int16_t view_left_col = 0;
 
 namespace {
 

@@ -7,7 +7,6 @@
 #include "worksheet/samples.h"
 #include "worksheet/worksheet.h"
 
-int16_t current_column = 0;
 
 namespace {
 
@@ -122,6 +121,13 @@ void warn_mixed_column(int16_t column) {
     write_formatted("\n Warning: Character and numerical entry mixed in '%s'", column_names[column]);
     read_key();
     close_window();
+}
+
+void install_worksheet_notices() {
+    WorksheetNotices notices;
+    notices.mixed_column = warn_mixed_column;
+    notices.busy = [](bool running) { show_wait_box(running ? 1 : 0); };
+    set_worksheet_notices(notices);
 }
 
 int16_t pick_sample(int16_t row, int16_t column) {

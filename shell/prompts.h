@@ -4,7 +4,8 @@
 
 #include <cstdint>
 
-extern int16_t current_column;
+// current_column, the column the commands work on, is the worksheet's.
+#include "worksheet/worksheet.h"
 
 int16_t confirm_yes_no(const char* message);
 int16_t confirm_discard_changes();
@@ -14,6 +15,9 @@ void pause_for_key();
 void show_wait_box(int16_t on);
 void report_sample_not_defined();
 void warn_mixed_column(int16_t column);
+// Has the worksheet's notices shown as the boxes above: the mixed-entry
+// warning and the Wait! box.
+void install_worksheet_notices();
 int16_t pick_sample(int16_t row, int16_t column);
 int16_t pick_column(int16_t row, int16_t column);
 void parse_number(const char* text, double* result);

@@ -14,6 +14,7 @@
 #include "shell/handlers.h"
 #include "shell/look.h"
 #include "shell/prompts.h"
+#include "stats/ln_factorial.h"
 #include "worksheet/samples.h"
 #include "worksheet/worksheet.h"
 
@@ -165,6 +166,7 @@ void start_up() {
     show_wait_box(1);
     set_break_checking(0);
     install_critical_error_handler(critical_error_handler);
+    install_worksheet_notices();
     init_video();
     init_mouse();
     hide_cursor();

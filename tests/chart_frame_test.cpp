@@ -133,7 +133,6 @@ public:
     void suspend() override {}
     void resume() override {}
     void shutdown() override {}
-    bool is_headless() const override { return false; }
 
 private:
     Backend* inner_;

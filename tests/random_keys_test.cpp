@@ -323,7 +323,14 @@ public:
     void suspend() override { headless_->suspend(); }
     void resume() override { headless_->resume(); }
     void shutdown() override { headless_->shutdown(); }
-    bool is_headless() const override { return true; }
+    int run_command(const std::string& command_line) override {
+        return headless_->run_command(command_line);
+    }
+    int printer_port(int command, int byte) override { return headless_->printer_port(command, byte); }
+    const char* end_printer_job() override { return headless_->end_printer_job(); }
+    [[noreturn]] void end_process(int status) override { headless_->end_process(status); }
+    bool start_graphics() override { return headless_->start_graphics(); }
+    void stop_graphics() override { headless_->stop_graphics(); }
 
 private:
     Backend* headless_;

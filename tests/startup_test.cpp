@@ -11,6 +11,7 @@
 
 #include "platform/backend.h"
 #include "shell/handlers.h"
+#include "stats/ln_factorial.h"
 #include "tests/program_session.h"
 #include "worksheet/samples.h"
 

@@ -11,7 +11,6 @@
 
 #include "platform/dos.h"
 #include "platform/text.h"
-#include "shell/prompts.h"
 #include "worksheet/worksheet.h"
 
 namespace {
@@ -391,7 +390,7 @@ const char* read_dbf_file() {
     if (stream == nullptr) return DBF_CANNOT_OPEN;
     static char stream_buffer[STREAM_BUFFER_SIZE];
     std::setvbuf(stream, stream_buffer, _IOFBF, sizeof stream_buffer);
-    show_wait_box(1);
+    notify_busy(true);
     unsigned char header[HEADER_SIZE];
     const char* status = nullptr;
     unsigned char* record = nullptr;
@@ -412,7 +411,7 @@ const char* read_dbf_file() {
             status = read_records(stream, header_length, record_length, record_count,
                                   read_descriptors(stream, header_length), record);
     }
-    show_wait_box(0);
+    notify_busy(false);
     std::free(record);
     // A file refused or loaded only in part keeps no name, whatever the close
     // reports: a save must not put part of it in place of the whole.
@@ -428,7 +427,7 @@ const char* write_dbf_file() {
     std::string new_file = std::string(current_file_path) + ".$$$";
     std::FILE* stream = open_stream(new_file.c_str(), "wb");
     if (stream == nullptr) return DBF_CANNOT_OPEN;
-    show_wait_box(1);
+    notify_busy(true);
     const char* status = DBF_FILE_SAVED;
     if (!write_image(stream, image)) {
         std::remove(new_file.c_str());
@@ -436,7 +435,7 @@ const char* write_dbf_file() {
     } else if (!replace_file(current_file_path, new_file)) {
         status = DBF_CANNOT_CLOSE_WRITE;
     }
-    show_wait_box(0);
+    notify_busy(false);
     if (status == DBF_FILE_SAVED) worksheet_modified = 0;
     return status;
 }

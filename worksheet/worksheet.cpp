@@ -2,15 +2,11 @@
 // default file name.
 #include "worksheet/worksheet.h"
 
-#include <cmath>
 #include <cstdio>
 #include <cstring>
 
 #include "platform/dos.h"
 #include "platform/text.h"
-#include "shell/editor.h"
-#include "shell/prompts.h"
-#include "shell/startup.h"
 #include "worksheet/samples.h"
 
 Cell** cell_grid = nullptr;
@@ -21,6 +17,22 @@ int16_t max_col_used = 0;
 int16_t max_row_used = 0;
 int16_t worksheet_modified = 0;
 char current_file_path[81];
+
+int16_t current_column = 0;
+int16_t edit_row = 0;
+int16_t edit_col = 0;
+int16_t view_top_row = 0;
+int16_t view_left_col = 0;
+
+namespace {
+WorksheetNotices notices;
+}  // namespace
+
+void set_worksheet_notices(const WorksheetNotices& new_notices) { notices = new_notices; }
+
+void notify_busy(bool running) {
+    if (notices.busy != nullptr) notices.busy(running);
+}
 
 bool allocate_cell_grid() {
     cell_grid = static_cast<Cell**>(alloc_zeroed(MAX_CELLS, sizeof(Cell*)));
@@ -69,7 +81,7 @@ int16_t classify_column(int16_t column) {
         else
             ++texts;
     }
-    if (numbers > 0 && texts > 0) warn_mixed_column(column);
+    if (numbers > 0 && texts > 0 && notices.mixed_column != nullptr) notices.mixed_column(column);
     if (texts == 0) return static_cast<int16_t>(numbers);
     for (char* p = column_names[column]; *p != '\0'; ++p) *p = to_upper(*p);
     return static_cast<int16_t>(-texts);
@@ -172,12 +184,4 @@ void set_default_file_name() {
     // loaded.  The start-up directory was readable; the root is the last resort.
     if (start_directory[0] == '/' && set_file_in_directory(start_directory)) return;
     set_file_in_directory("/");
-}
-
-float ln_factorial[LN_FACTORIAL_MAX + 1];
-
-void build_ln_factorial() {
-    ln_factorial[0] = 0.0f;
-    for (int n = 1; n <= LN_FACTORIAL_MAX; ++n)
-        ln_factorial[n] = static_cast<float>(static_cast<double>(ln_factorial[n - 1]) + std::log(static_cast<double>(n)));
 }

@@ -11,7 +11,6 @@
 constexpr int MAX_CELLS = MAX_COLS * MAX_ROWS;
 constexpr int CELL_TEXT_MAX = 6;
 constexpr int COLUMN_NAME_MAX = 11;
-constexpr int LN_FACTORIAL_MAX = 1000;
 
 constexpr char CELL_NUMBER = 'N';
 constexpr char CELL_TEXT = 'T';
@@ -39,6 +38,28 @@ extern int16_t max_row_used;
 extern int16_t worksheet_modified;
 extern char current_file_path[81];
 
+// Where the user stands in the worksheet: the column the commands work on,
+// and the editor's cursor and view, kept from one use of the editor to the
+// next.  clear_worksheet sets them all to 0.
+extern int16_t current_column;
+extern int16_t edit_row;
+extern int16_t edit_col;
+extern int16_t view_top_row;
+extern int16_t view_left_col;
+
+// What the worksheet and its files have to tell the user.  The model opens
+// no window itself: the shell sets these at start-up and shows a box for
+// each; while one is unset the model says nothing.
+struct WorksheetNotices {
+    // classify_column found numbers and texts in one column (told while the
+    // column's name is still as the user typed it).
+    void (*mixed_column)(int16_t column) = nullptr;
+    // A long file operation starts (true) and ends (false).
+    void (*busy)(bool running) = nullptr;
+};
+void set_worksheet_notices(const WorksheetNotices& notices);
+void notify_busy(bool running);
+
 // Allocates the grid as MAX_CELLS empty slots; false when memory is short.
 bool allocate_cell_grid();
 void release_cell_grid();
@@ -64,7 +85,3 @@ void clear_worksheet();
 void set_default_file_name();
 // The default name of the column at index column: "1\xFA" "col", ...
 void write_default_column_name(char* buffer, int column);
-
-// ln(n!) for n = 0..LN_FACTORIAL_MAX, float32 with the rounding accumulated.
-extern float ln_factorial[LN_FACTORIAL_MAX + 1];
-void build_ln_factorial();

@@ -207,12 +207,4 @@ TEST_F(KitKeysTest, HeadlessStartForgetsKeysWindowsAndScreen) {
     EXPECT_EQ(hot_runs, 0);
 }
 
-TEST_F(KitKeysTest, CommandsAreRecordedWithTheirConfiguredResults) {
-    headless_set_command_result("readme.com", 1);
-    EXPECT_EQ(headless_record_command("readme.com"), 1);
-    EXPECT_EQ(headless_record_command("type shelp.txt|more"), 0);
-    EXPECT_EQ(headless_commands(),
-              (std::vector<std::string>{"readme.com", "type shelp.txt|more"}));
-}
-
 }  // namespace
