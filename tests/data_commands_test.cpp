@@ -14,6 +14,8 @@
 
 #include "platform/headless.h"
 #include "tests/program_session.h"
+#include "tests/screen_capture.h"
+#include "tests/worksheet_fixture.h"
 #include "platform/kit.h"
 #include "shell/data_commands.h"
 #include "shell/handlers.h"
@@ -21,37 +23,14 @@
 #include "worksheet/dbf.h"
 #include "worksheet/samples.h"
 #include "worksheet/worksheet.h"
-#include "tests/screen_capture.h"
 
 namespace {
-
-bool snapshot_shows(size_t index, int row, const std::string& text) {
-    return index < snapshots.size() && snapshots[index].chars[row].find(text) != std::string::npos;
-}
-
-Cell* put_number(int row, int column, float value) {
-    Cell* cell = alloc_cell(static_cast<int16_t>(row), static_cast<int16_t>(column));
-    cell->kind = CELL_NUMBER;
-    cell->value = value;
-    return cell;
-}
-
-Cell* put_text(int row, int column, const char* text) {
-    Cell* cell = alloc_cell(static_cast<int16_t>(row), static_cast<int16_t>(column));
-    cell->kind = CELL_TEXT;
-    std::strcpy(cell->text, text);
-    return cell;
-}
-
-void name_column(int column, const char* name) { std::strcpy(column_names[column], name); }
 
 std::vector<std::string> names(int count) {
     std::vector<std::string> result;
     for (int c = 0; c < count; ++c) result.emplace_back(column_names[c]);
     return result;
 }
-
-std::string default_name(int column) { return std::to_string(column + 1) + "\xFA" "col"; }
 
 // What a cell shows: "" empty, the number, or 'text.
 std::string shown(int row, int column) {
@@ -69,41 +48,6 @@ std::vector<std::string> column_of(int column, int rows) {
     return result;
 }
 
-std::vector<int> members(int sample) {
-    std::vector<int> rows;
-    for (int r = 0; r < MAX_ROWS; ++r)
-        if (sample_members[sample][r] != 0) rows.push_back(r);
-    return rows;
-}
-
-void flag_rows(int sample, const std::vector<int>& rows) {
-    for (int r : rows) sample_members[sample][r] = '*';
-    sample_size[sample] = static_cast<int16_t>(rows.size());
-}
-
-// Key script pieces.
-std::vector<int> script;
-void press(int k, int times = 1) {
-    for (int i = 0; i < times; ++i) script.push_back(k);
-}
-void type(const std::string& text) {
-    for (unsigned char c : text) press(key_for_char(c));
-}
-void choose_entry(int index) {
-    press(KEY_HOME);
-    press(KEY_DOWN, index);
-    press(KEY_ENTER);
-}
-void snapshot() { press(SNAPSHOT_KEY); }
-// Runs a command over the script built so far; it must use every key.
-void run(void (*command)()) {
-    headless_keys(script);
-    script.clear();
-    command();
-    EXPECT_EQ(headless_keys_left(), 0);
-    EXPECT_EQ(window_count(), 0);
-}
-
 // The name table refers to every buffer exactly once.
 void expect_names_are_a_permutation() {
     std::set<const char*> buffers(column_names, column_names + MAX_COLS);
@@ -112,19 +56,13 @@ void expect_names_are_a_permutation() {
     EXPECT_EQ(column_names[MAX_COLS], nullptr);
 }
 
+// What the user does in the command under test.
+KeyScript script;
+
 class DataCommands : public ::testing::Test {
 protected:
     void SetUp() override {
-        headless_start();
-        if (cell_grid == nullptr) {
-            ASSERT_TRUE(allocate_cell_grid());
-        }
-        bind_name_tables();
-        clear_worksheet();
-        update_extent();
-        worksheet_modified = 0;
-        set_hot_key(SNAPSHOT_KEY, take_snapshot, 0);
-        snapshots.clear();
+        start_empty_worksheet();
         script.clear();
     }
     void TearDown() override {
@@ -146,11 +84,11 @@ protected:
 TEST_F(DataCommands, DeleteColumnMovesLaterColumnsLeftWithTheirCells) {
     five_columns();
     const Cell* moved = cell_slot(2, 2);
-    choose_entry(1);
-    snapshot();
-    type("Y");
-    run(delete_column);
-    EXPECT_EQ(names(6), (std::vector<std::string>{"A", "C", "D", "E", default_name(4), default_name(5)}));
+    script.choose_entry(1);
+    script.snapshot();
+    script.type("Y");
+    run_to_end(delete_column, script);
+    EXPECT_EQ(names(6), (std::vector<std::string>{"A", "C", "D", "E", default_column_name(4), default_column_name(5)}));
     EXPECT_EQ(column_of(1, 3), (std::vector<std::string>{"20", "21", "22"}));
     EXPECT_EQ(column_of(4, 3), (std::vector<std::string>{"", "", ""}));
     EXPECT_EQ(cell_slot(2, 1), moved);  // moved, not copied
@@ -164,9 +102,9 @@ TEST_F(DataCommands, DeleteColumnAnsweredNoChangesNothing) {
         SetUp();
         five_columns();
         put_number(5, 1, 1);  // a row the packing would move
-        choose_entry(1);
-        type(answer);
-        run(delete_column);
+        script.choose_entry(1);
+        script.type(answer);
+        run_to_end(delete_column, script);
         EXPECT_EQ(names(5), (std::vector<std::string>{"A", "B", "C", "D", "E"}));
         EXPECT_EQ(column_of(1, 6), (std::vector<std::string>{"10", "11", "12", "", "", "1"}));
         EXPECT_EQ(worksheet_modified, 0);
@@ -184,9 +122,9 @@ TEST_F(DataCommands, DeleteColumnTable) {
     };
     const std::vector<Case> cases = {
         {"last used column stays, empty, under its default name", 4, {},
-         {"A", "B", "C", "D", default_name(4)}},
+         {"A", "B", "C", "D", default_column_name(4)}},
         {"an empty column before the chosen one stays", 3, {1},
-         {"A", "B", "C", "E", default_name(4)}},
+         {"A", "B", "C", "E", default_column_name(4)}},
         {"an empty column beyond the used ones changes no name", 7, {},
          {"A", "B", "C", "D", "E"}},
     };
@@ -196,9 +134,9 @@ TEST_F(DataCommands, DeleteColumnTable) {
         five_columns();
         for (int c : test.empty_columns)
             for (int r = 0; r < 3; ++r) free_cell(static_cast<int16_t>(r), static_cast<int16_t>(c));
-        choose_entry(test.chosen);
-        type("Y");
-        run(delete_column);
+        script.choose_entry(test.chosen);
+        script.type("Y");
+        run_to_end(delete_column, script);
         EXPECT_EQ(names(5), test.names_after);
         EXPECT_EQ(worksheet_modified, 1);
         clear_worksheet();
@@ -211,24 +149,24 @@ TEST_F(DataCommands, DeleteColumnClosesUpRowsThatHeldCellsOnlyThere) {
     put_number(2, 0, 3);
     put_number(2, 1, 4);
     put_number(3, 0, 5);
-    flag_rows(1, {0});     // row 0 stays where it is
-    flag_rows(2, {2, 3});  // rows 2 and 3 move up
-    choose_entry(1);
-    type("Y");
-    run(delete_column);
+    flag_member_rows(1, {0});     // row 0 stays where it is
+    flag_member_rows(2, {2, 3});  // rows 2 and 3 move up
+    script.choose_entry(1);
+    script.type("Y");
+    run_to_end(delete_column, script);
     EXPECT_EQ(column_of(0, 4), (std::vector<std::string>{"1", "3", "5", ""}));
-    EXPECT_EQ(members(1), (std::vector<int>{0}));
+    EXPECT_EQ(member_rows(1), (std::vector<int>{0}));
     EXPECT_EQ(sample_size[1], 1);
-    EXPECT_TRUE(members(2).empty());
+    EXPECT_TRUE(member_rows(2).empty());
     EXPECT_EQ(sample_size[2], 0);
 }
 
 TEST_F(DataCommands, DeleteColumnOfAnEmptyColumnStillPacksRows) {
     put_number(0, 0, 1);
     put_number(2, 0, 3);
-    choose_entry(5);
-    type("Y");
-    run(delete_column);
+    script.choose_entry(5);
+    script.type("Y");
+    run_to_end(delete_column, script);
     EXPECT_EQ(column_of(0, 3), (std::vector<std::string>{"1", "3", ""}));
     EXPECT_EQ(worksheet_modified, 1);
 }
@@ -237,11 +175,11 @@ TEST_F(DataCommands, DeleteColumnWarnsOfMixedColumnsBeforeIt) {
     five_columns();
     put_text(5, 0, "X");
     name_column(0, "mixed");
-    choose_entry(2);
-    type("Y");
-    snapshot();
-    type("x");  // dismisses the warning
-    run(delete_column);
+    script.choose_entry(2);
+    script.type("Y");
+    script.snapshot();
+    script.type("x");  // dismisses the warning
+    run_to_end(delete_column, script);
     EXPECT_TRUE(snapshot_shows(0, 9, "Warning: Character and numerical entry mixed in 'mixed'"));
     EXPECT_STREQ(column_names[0], "MIXED");
 }
@@ -255,12 +193,12 @@ TEST_F(DataCommands, DeleteColumnLeavesConditionsOnTheirPositions) {
     condition.include = ConditionSide{CELL_NUMBER, "> ", OP_ABOVE, 35.0};
     evaluate_sample();
     ASSERT_EQ(sample_size[0], 0);  // D holds 30 to 32
-    choose_entry(1);
-    type("Y");
-    run(delete_column);
+    script.choose_entry(1);
+    script.type("Y");
+    run_to_end(delete_column, script);
     EXPECT_EQ(condition.column, 3);
     evaluate_sample();  // column 3 is now E, holding 40 to 42
-    EXPECT_EQ(members(0), (std::vector<int>{0, 1, 2}));
+    EXPECT_EQ(member_rows(0), (std::vector<int>{0, 1, 2}));
 }
 
 // ---- Insert and Swap -----------------------------------------------------------
@@ -272,9 +210,9 @@ TEST_F(DataCommands, InsertColumnTable) {
         std::vector<std::string> names_after;
     };
     const std::vector<Case> cases = {
-        {"among the used columns", 2, {"A", "B", default_name(2), "C", "D", "E", "X"}},
-        {"just after the used columns", 5, {"A", "B", "C", "D", "E", default_name(5), "X"}},
-        {"beyond the used columns only names it", 8, {"A", "B", "C", "D", "E", default_name(5), "X"}},
+        {"among the used columns", 2, {"A", "B", default_column_name(2), "C", "D", "E", "X"}},
+        {"just after the used columns", 5, {"A", "B", "C", "D", "E", default_column_name(5), "X"}},
+        {"beyond the used columns only names it", 8, {"A", "B", "C", "D", "E", default_column_name(5), "X"}},
     };
     for (const Case& test : cases) {
         SCOPED_TRACE(test.what);
@@ -282,19 +220,19 @@ TEST_F(DataCommands, InsertColumnTable) {
         five_columns();
         name_column(6, "X");
         name_column(8, "Y");
-        choose_entry(test.chosen);
-        run(insert_column);
+        script.choose_entry(test.chosen);
+        run_to_end(insert_column, script);
         EXPECT_EQ(names(7), test.names_after);
         if (test.chosen == 8) {
-            EXPECT_EQ(std::string(column_names[8]), default_name(8));
+            EXPECT_EQ(std::string(column_names[8]), default_column_name(8));
         }
         EXPECT_EQ(worksheet_modified, 1);
         clear_worksheet();
     }
     SetUp();
     five_columns();
-    choose_entry(2);
-    run(insert_column);
+    script.choose_entry(2);
+    run_to_end(insert_column, script);
     EXPECT_EQ(column_of(2, 3), (std::vector<std::string>{"", "", ""}));
     EXPECT_EQ(column_of(3, 3), (std::vector<std::string>{"20", "21", "22"}));
     EXPECT_EQ(column_of(5, 3), (std::vector<std::string>{"40", "41", "42"}));
@@ -303,7 +241,7 @@ TEST_F(DataCommands, InsertColumnTable) {
 TEST_F(DataCommands, InsertColumnWithTheLastColumnInUseShowsNothing) {
     five_columns();
     put_number(0, MAX_COLS - 1, 9);
-    run(insert_column);
+    run_to_end(insert_column, script);
     EXPECT_EQ(names(5), (std::vector<std::string>{"A", "B", "C", "D", "E"}));
     EXPECT_EQ(shown(0, MAX_COLS - 1), "9");
     EXPECT_EQ(worksheet_modified, 0);
@@ -312,10 +250,10 @@ TEST_F(DataCommands, InsertColumnWithTheLastColumnInUseShowsNothing) {
 TEST_F(DataCommands, SwapColumnsExchangesNamesAndCells) {
     five_columns();
     put_number(MAX_ROWS - 1, 3, 7);  // beyond any extent: every row is swapped
-    choose_entry(1);
-    press(KEY_DOWN, 2);  // the second list starts on the first choice
-    press(KEY_ENTER);
-    run(swap_columns);
+    script.choose_entry(1);
+    script.press(KEY_DOWN, 2);  // the second list starts on the first choice
+    script.press(KEY_ENTER);
+    run_to_end(swap_columns, script);
     EXPECT_EQ(names(5), (std::vector<std::string>{"A", "D", "C", "B", "E"}));
     EXPECT_EQ(column_of(1, 3), (std::vector<std::string>{"30", "31", "32"}));
     EXPECT_EQ(column_of(3, 3), (std::vector<std::string>{"10", "11", "12"}));
@@ -325,9 +263,9 @@ TEST_F(DataCommands, SwapColumnsExchangesNamesAndCells) {
 
 TEST_F(DataCommands, SwapColumnWithItselfOnlySetsTheFlag) {
     five_columns();
-    choose_entry(2);
-    press(KEY_ENTER);
-    run(swap_columns);
+    script.choose_entry(2);
+    script.press(KEY_ENTER);
+    run_to_end(swap_columns, script);
     EXPECT_EQ(names(5), (std::vector<std::string>{"A", "B", "C", "D", "E"}));
     EXPECT_EQ(column_of(2, 3), (std::vector<std::string>{"20", "21", "22"}));
     EXPECT_EQ(worksheet_modified, 1);
@@ -338,8 +276,8 @@ TEST_F(DataCommands, EscInAColumnListChangesNothing) {
         SetUp();
         five_columns();
         current_column = 3;
-        press(KEY_ESC);
-        run(command);
+        script.press(KEY_ESC);
+        run_to_end(command, script);
         EXPECT_EQ(names(5), (std::vector<std::string>{"A", "B", "C", "D", "E"}));
         EXPECT_EQ(column_of(0, 3), (std::vector<std::string>{"0", "1", "2"}));
         EXPECT_EQ(current_column, 3);
@@ -348,9 +286,9 @@ TEST_F(DataCommands, EscInAColumnListChangesNothing) {
     }
     SetUp();
     five_columns();
-    choose_entry(1);
-    press(KEY_ESC);  // the second list of Swap Columns
-    run(swap_columns);
+    script.choose_entry(1);
+    script.press(KEY_ESC);  // the second list of Swap Columns
+    run_to_end(swap_columns, script);
     EXPECT_EQ(names(5), (std::vector<std::string>{"A", "B", "C", "D", "E"}));
     EXPECT_EQ(current_column, 1);
     EXPECT_EQ(worksheet_modified, 0);
@@ -368,28 +306,28 @@ protected:
             put_text(r, 1, ("R" + std::to_string(r)).c_str());
         }
         current_sample = 0;
-        flag_rows(0, {1, 3});
+        flag_member_rows(0, {1, 3});
         sample_conditions[0][0].column = 0;
-        flag_rows(1, {0});     // row 0 stays at its place
-        flag_rows(2, {4});     // row 4 moves up
-        flag_rows(3, {1});     // row 1 is deleted
+        flag_member_rows(1, {0});     // row 0 stays at its place
+        flag_member_rows(2, {4});     // row 4 moves up
+        flag_member_rows(3, {1});     // row 1 is deleted
     }
 };
 
 TEST_F(SampleRows, DeleteSampleFreesItsRowsAndPacksTheRest) {
     ASSERT_EQ(max_row_used, 0);  // stale
-    snapshot();
-    type("Y");
-    run(delete_sample_rows);
+    script.snapshot();
+    script.type("Y");
+    run_to_end(delete_sample_rows, script);
     EXPECT_EQ(column_of(0, 6), (std::vector<std::string>{"0", "2", "4", "5", "", ""}));
     EXPECT_EQ(column_of(1, 4), (std::vector<std::string>{"'R0", "'R2", "'R4", "'R5"}));
-    EXPECT_TRUE(members(0).empty());
+    EXPECT_TRUE(member_rows(0).empty());
     EXPECT_EQ(sample_size[0], 0);
     EXPECT_EQ(sample_conditions[0][0].column, -1);
-    EXPECT_EQ(members(1), (std::vector<int>{0}));
+    EXPECT_EQ(member_rows(1), (std::vector<int>{0}));
     EXPECT_EQ(sample_size[1], 1);
     for (int s : {2, 3}) {
-        EXPECT_TRUE(members(s).empty()) << s;
+        EXPECT_TRUE(member_rows(s).empty()) << s;
         EXPECT_EQ(sample_size[s], 0) << s;
     }
     EXPECT_EQ(worksheet_modified, 1);
@@ -397,8 +335,8 @@ TEST_F(SampleRows, DeleteSampleFreesItsRowsAndPacksTheRest) {
 }
 
 TEST_F(SampleRows, KeepSampleKeepsOnlyItsRows) {
-    type("Y");
-    run(keep_sample_rows);
+    script.type("Y");
+    run_to_end(keep_sample_rows, script);
     EXPECT_EQ(column_of(0, 3), (std::vector<std::string>{"1", "3", ""}));
     EXPECT_EQ(column_of(1, 2), (std::vector<std::string>{"'R1", "'R3"}));
     EXPECT_EQ(sample_size[0], 0);
@@ -408,19 +346,19 @@ TEST_F(SampleRows, KeepSampleKeepsOnlyItsRows) {
 }
 
 TEST_F(SampleRows, KeepSampleShowsItsQuestion) {
-    snapshot();
-    type("N");
-    run(keep_sample_rows);
+    script.snapshot();
+    script.type("N");
+    run_to_end(keep_sample_rows, script);
     EXPECT_TRUE(snapshot_shows(0, 19, "Discard all apart from: 1\xFAsample"));
 }
 
 TEST_F(SampleRows, NoAtTheQuestionChangesNothing) {
     for (void (*command)() : {delete_sample_rows, keep_sample_rows}) {
         for (const char* answer : {"N", "\r", "\x1b"}) {
-            type(answer);
-            run(command);
+            script.type(answer);
+            run_to_end(command, script);
             EXPECT_EQ(column_of(0, 6), (std::vector<std::string>{"0", "1", "2", "3", "4", "5"}));
-            EXPECT_EQ(members(0), (std::vector<int>{1, 3}));
+            EXPECT_EQ(member_rows(0), (std::vector<int>{1, 3}));
             EXPECT_EQ(sample_conditions[0][0].column, 0);
             EXPECT_EQ(worksheet_modified, 0);
         }
@@ -429,9 +367,9 @@ TEST_F(SampleRows, NoAtTheQuestionChangesNothing) {
 
 TEST_F(SampleRows, KeepSampleOfAnUndefinedSampleKeepsTheWorksheet) {
     current_sample = 4;
-    snapshot();
-    type("x");  // dismisses the message
-    run(keep_sample_rows);
+    script.snapshot();
+    script.type("x");  // dismisses the message
+    run_to_end(keep_sample_rows, script);
     EXPECT_TRUE(snapshot_shows(0, 13, "Sample not defined!"));
     EXPECT_EQ(column_of(0, 6), (std::vector<std::string>{"0", "1", "2", "3", "4", "5"}));
     EXPECT_EQ(worksheet_modified, 0);
@@ -442,13 +380,13 @@ TEST_F(SampleRows, DeleteSampleOfAnUndefinedSampleErasesNothingButCompacts) {
     sample_conditions[4][2].column = 1;
     free_cell(2, 0);
     free_cell(2, 1);  // a gap the compaction closes
-    type("Y");
-    run(delete_sample_rows);
+    script.type("Y");
+    run_to_end(delete_sample_rows, script);
     EXPECT_EQ(column_of(0, 6), (std::vector<std::string>{"0", "1", "3", "4", "5", ""}));
     EXPECT_EQ(sample_conditions[4][2].column, -1);
-    EXPECT_EQ(members(1), (std::vector<int>{0}));
-    EXPECT_EQ(members(3), (std::vector<int>{1}));
-    EXPECT_TRUE(members(2).empty());  // row 4 moved up
+    EXPECT_EQ(member_rows(1), (std::vector<int>{0}));
+    EXPECT_EQ(member_rows(3), (std::vector<int>{1}));
+    EXPECT_TRUE(member_rows(2).empty());  // row 4 moved up
 }
 
 // A file loaded after New: the extent is still that of the empty worksheet,
@@ -474,9 +412,9 @@ TEST_F(SampleRows, DeleteAndKeepSampleAfterALoad) {
         std::snprintf(current_file_path, sizeof current_file_path, "%s", file.c_str());
         ASSERT_STREQ(read_dbf_file(), "File is loaded");
         ASSERT_EQ(max_row_used, 0);  // stale
-        flag_rows(0, {1, 3});
-        type("Y");
-        run(test.command);
+        flag_member_rows(0, {1, 3});
+        script.type("Y");
+        run_to_end(test.command, script);
         EXPECT_EQ(column_of(0, 6), test.numbers);
         EXPECT_EQ(column_of(1, 6), test.texts);
     }
@@ -492,21 +430,21 @@ TEST_F(DataCommands, SortByValueReordersOnlyTheKeyedRowsWithTheirCells) {
     for (int r = 0; r < 4; ++r) put_text(r, 1, ("R" + std::to_string(r)).c_str());
     const Cell* row_two = cell_slot(2, 1);
     current_sample = 5;
-    flag_rows(5, {0, 1});
+    flag_member_rows(5, {0, 1});
     sample_conditions[5][0].column = 0;
-    flag_rows(6, {1});  // the row without a key stays
-    flag_rows(7, {3});  // row 3 receives another row
-    choose_entry(0);
-    run(sort_on_column);
+    flag_member_rows(6, {1});  // the row without a key stays
+    flag_member_rows(7, {3});  // row 3 receives another row
+    script.choose_entry(0);
+    run_to_end(sort_on_column, script);
     EXPECT_EQ(column_of(0, 4), (std::vector<std::string>{"1", "", "2", "3"}));
     EXPECT_EQ(column_of(1, 4), (std::vector<std::string>{"'R2", "'R1", "'R3", "'R0"}));
     EXPECT_EQ(cell_slot(0, 1), row_two);
     EXPECT_EQ(current_column, 0);
     EXPECT_EQ(sample_size[5], 0);
-    EXPECT_TRUE(members(5).empty());
+    EXPECT_TRUE(member_rows(5).empty());
     EXPECT_EQ(sample_conditions[5][0].column, 0);  // conditions stay
-    EXPECT_EQ(members(6), (std::vector<int>{1}));
-    EXPECT_TRUE(members(7).empty());
+    EXPECT_EQ(member_rows(6), (std::vector<int>{1}));
+    EXPECT_TRUE(member_rows(7).empty());
     EXPECT_EQ(worksheet_modified, 1);
 }
 
@@ -517,8 +455,8 @@ TEST_F(DataCommands, SortByTextUsesUnsignedByteOrder) {
         put_number(r, 3, static_cast<float>(r));
     }
     name_column(2, "words");
-    choose_entry(2);
-    run(sort_on_column);
+    script.choose_entry(2);
+    run_to_end(sort_on_column, script);
     EXPECT_EQ(column_of(2, 8), (std::vector<std::string>{"'-1", "'9", "'AB", "'ABC", "'B", "'Z",
                                                          "'\x8F", "'\x8F" "A"}));
     EXPECT_EQ(column_of(3, 8), (std::vector<std::string>{"7", "4", "3", "0", "5", "2", "1", "6"}));
@@ -532,10 +470,10 @@ TEST_F(DataCommands, SortOfAMixedColumnOrdersTheTextRowsAmongThemselves) {
     put_text(2, 0, "A");
     put_number(3, 0, 3);
     put_text(4, 0, "C");
-    choose_entry(0);
-    snapshot();
-    type("x");  // dismisses the mixed-column warning
-    run(sort_on_column);
+    script.choose_entry(0);
+    script.snapshot();
+    script.type("x");  // dismisses the mixed-column warning
+    run_to_end(sort_on_column, script);
     EXPECT_TRUE(snapshot_shows(0, 9, "Warning: Character and numerical entry mixed in '1\xFA" "col'"));
     EXPECT_EQ(column_of(0, 5), (std::vector<std::string>{"'A", "5", "'B", "3", "'C"}));
 }
@@ -544,9 +482,9 @@ TEST_F(DataCommands, SortOnAnEmptyColumnEndsSilently) {
     put_number(0, 0, 3);
     put_number(1, 0, 1);
     current_sample = 2;
-    flag_rows(2, {0});
-    choose_entry(4);
-    run(sort_on_column);
+    flag_member_rows(2, {0});
+    script.choose_entry(4);
+    run_to_end(sort_on_column, script);
     EXPECT_EQ(column_of(0, 2), (std::vector<std::string>{"3", "1"}));
     EXPECT_EQ(sample_size[2], 1);
     EXPECT_EQ(worksheet_modified, 0);
@@ -610,13 +548,13 @@ protected:
     }
     // Runs Erase cells with a typed entry and, when given, the answer.
     void erase(const std::string& entry, const char* answer) {
-        type(entry);
-        press(KEY_ENTER);
+        script.type(entry);
+        script.press(KEY_ENTER);
         if (answer != nullptr) {
-            snapshot();
-            type(answer);
+            script.snapshot();
+            script.type(answer);
         }
-        run(erase_missing_cells);
+        run_to_end(erase_missing_cells, script);
     }
 };
 
@@ -668,9 +606,9 @@ TEST_F(EraseCells, EntriesThatAreNoNumberEndWithoutAQuestion) {
         clear_worksheet();
     }
     SetUp();
-    type("99");
-    press(KEY_ESC);  // Esc empties the entry
-    run(erase_missing_cells);
+    script.type("99");
+    script.press(KEY_ESC);  // Esc empties the entry
+    run_to_end(erase_missing_cells, script);
     EXPECT_EQ(shown(1, 0), "99");
 }
 
@@ -682,11 +620,11 @@ TEST_F(EraseCells, NoAtTheQuestionErasesNothing) {
 }
 
 TEST_F(EraseCells, LeavesSamplesNamesAndPositions) {
-    flag_rows(0, {0, 1});
+    flag_member_rows(0, {0, 1});
     erase("-9", "Y");
-    EXPECT_EQ(members(0), (std::vector<int>{0, 1}));
+    EXPECT_EQ(member_rows(0), (std::vector<int>{0, 1}));
     EXPECT_EQ(shown(1, 0), "99");
-    EXPECT_EQ(std::string(column_names[0]), default_name(0));
+    EXPECT_EQ(std::string(column_names[0]), default_column_name(0));
 }
 
 // Through the real menu: the Data pull-down runs the commands, No at the
@@ -703,16 +641,14 @@ TEST(DataCommandsMenu, DeleteColumnAndEraseCellsFromThePullDown) {
     constexpr int FILL_KEY = 0x4300;  // F9
     drop_worksheet();
     headless_start();
-    set_hot_key(SNAPSHOT_KEY, take_snapshot, 0);
+    start_capturing();
     set_hot_key(FILL_KEY, fill_named_columns, 0);
-    snapshots.clear();
-    const int home = KEY_HOME, down = KEY_DOWN, enter = KEY_ENTER;
-    headless_keys({enter, FILL_KEY, enter, key_for_char('1'), home, down, enter, SNAPSHOT_KEY,
-                   key_for_char('N')});
+    KeyScript user;
+    user.press(KEY_ENTER).press(FILL_KEY).press(KEY_ENTER).type("1").choose_entry(1).snapshot().type("N");
     // The bar is active again after each command: Enter opens the pull-down.
-    headless_keys({enter, key_for_char('1'), home, down, enter, key_for_char('Y')});
-    headless_keys({enter, key_for_char('7'), key_for_char('2'), key_for_char('1'), enter, SNAPSHOT_KEY,
-                   key_for_char('Y'), SNAPSHOT_KEY});
+    user.press(KEY_ENTER).type("1").choose_entry(1).type("Y");
+    user.press(KEY_ENTER).type("721").press(KEY_ENTER).snapshot().type("Y").snapshot();
+    headless_keys(user);
     try {
         brivane_main();
     } catch (const KeyScriptExhausted&) {
@@ -720,7 +656,7 @@ TEST(DataCommandsMenu, DeleteColumnAndEraseCellsFromThePullDown) {
     ASSERT_EQ(snapshots.size(), 3u);
     EXPECT_TRUE(snapshot_shows(0, 19, "Delete column:B"));
     EXPECT_TRUE(snapshot_shows(0, 7, " 1: Delete Column "));
-    EXPECT_EQ(names(5), (std::vector<std::string>{"A", "C", "D", "E", default_name(4)}));
+    EXPECT_EQ(names(5), (std::vector<std::string>{"A", "C", "D", "E", default_column_name(4)}));
     EXPECT_TRUE(snapshot_shows(1, 4, " ERASE CELLS OF MISSING VALUES "));
     EXPECT_TRUE(snapshot_shows(1, 19, "Erase cells with value -> 21"));
     EXPECT_EQ(shown(1, 1), "");  // 21 moved left with its column and was erased

@@ -328,7 +328,7 @@ public:
     }
     int printer_port(int command, int byte) override { return headless_->printer_port(command, byte); }
     const char* end_printer_job() override { return headless_->end_printer_job(); }
-    [[noreturn]] void end_process(int status) override { headless_->end_process(status); }
+    [[noreturn]] void end_process(int status) override { throw ProcessTerminated{status}; }
     bool start_graphics() override { return headless_->start_graphics(); }
     void stop_graphics() override { headless_->stop_graphics(); }
 

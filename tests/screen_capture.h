@@ -1,7 +1,10 @@
-// Screens captured while a dialog waits for a key: a test binds
-// SNAPSHOT_KEY to take_snapshot and puts the key in its script wherever the
-// screen is wanted.  Also: running one handler on a key script.
+// Key scripts and the screens captured while they run: a test builds a
+// KeyScript of what the user does, puts snapshot() wherever the screen is
+// wanted (SNAPSHOT_KEY is bound to take_snapshot by start_empty_worksheet,
+// or by start_capturing), and runs the code under test over it.
 #pragma once
+
+#include <gtest/gtest.h>
 
 #include <array>
 #include <string>
@@ -29,9 +32,55 @@ inline void take_snapshot() {
     snapshots.push_back(snap);
 }
 
+// Binds SNAPSHOT_KEY and forgets the screens taken so far (after
+// headless_start, which unbinds every hot key).
+inline void start_capturing() {
+    set_hot_key(SNAPSHOT_KEY, take_snapshot, 0);
+    snapshots.clear();
+}
+
+// Whether snapshot index was taken and shows text on its row.
+inline bool snapshot_shows(size_t index, int row, const std::string& text) {
+    return index < snapshots.size() && snapshots[index].chars[row].find(text) != std::string::npos;
+}
+
 inline bool screen_shows(const std::string& text) {
     return screen_text().find(text) != std::string::npos;
 }
+
+// What the user does, key by key.  Each step returns the script, so steps
+// chain: KeyScript().choose_entry(2).type("Y").snapshot().
+class KeyScript {
+public:
+    KeyScript() = default;
+    KeyScript(std::initializer_list<int> keys) : keys_(keys) {}
+    KeyScript(const std::vector<int>& keys) : keys_(keys) {}
+
+    KeyScript& press(int key, int times = 1) {
+        keys_.insert(keys_.end(), times, key);
+        return *this;
+    }
+    // Each byte of text as the key that types it ("\r" Enter, "\x1b" Esc).
+    KeyScript& type(const std::string& text) {
+        for (unsigned char c : text) keys_.push_back(key_for_char(c));
+        return *this;
+    }
+    // Entry index of a pick list, counted from the top: Home, Down index
+    // times, Enter.
+    KeyScript& choose_entry(int index) { return press(KEY_HOME).press(KEY_DOWN, index).press(KEY_ENTER); }
+    KeyScript& snapshot() { return press(SNAPSHOT_KEY); }
+    KeyScript& then(const KeyScript& more) {
+        keys_.insert(keys_.end(), more.keys_.begin(), more.keys_.end());
+        return *this;
+    }
+
+    const std::vector<int>& keys() const { return keys_; }
+    operator const std::vector<int>&() const { return keys_; }
+    void clear() { keys_.clear(); }
+
+private:
+    std::vector<int> keys_;
+};
 
 // Runs a handler with a key script; false when it was still waiting for a
 // key at the end (the screen then shows where).
@@ -43,4 +92,15 @@ inline bool run_handler(void (*handler)(), const std::vector<int>& keys) {
         return false;
     }
     return headless_keys_left() == 0;
+}
+
+// Runs a menu command over the script, which is emptied: the command must
+// use every key and close every window it opened.
+inline void run_to_end(void (*command)(), KeyScript& script) {
+    const int windows_before = window_count();
+    headless_keys(script);
+    script.clear();
+    command();
+    EXPECT_EQ(headless_keys_left(), 0) << "keys left over";
+    EXPECT_EQ(window_count(), windows_before) << "a window was left open";
 }

@@ -62,7 +62,7 @@ void set_cell_text(char* cell_text, const char* text) {
     std::memcpy(cell_text, text, length < CELL_TEXT_MAX ? length : CELL_TEXT_MAX);
 }
 
-// Whether a text begins with a number as parse_number reads it.
+// Whether a text begins with a number as text_to_double reads it.
 bool holds_number(const char* text) {
     while (*text == ' ') ++text;
     if (*text == '+' || *text == '-') ++text;
@@ -80,8 +80,7 @@ bool field_cell(char type, const char* text, Cell* content) {
             return true;
         case 'N': {
             if (!holds_number(text)) return false;
-            double value = 0.0;
-            parse_number(text, &value);
+            const double value = text_to_double(text);
             content->kind = CELL_NUMBER;
             content->value = static_cast<float>(value);
             return std::isfinite(content->value);
