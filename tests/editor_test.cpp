@@ -14,6 +14,7 @@
 #include "shell/handlers.h"
 #include "shell/prompts.h"
 #include "tests/program_session.h"
+#include "tests/screen_capture.h"
 #include "tests/worksheet_fixture.h"
 #include "worksheet/samples.h"
 
@@ -65,18 +66,6 @@ bool edit(const std::vector<int>& keys) {
         return false;
     }
     return true;
-}
-
-std::vector<int> typed(const std::string& text, int end = KEY_ENTER) {
-    std::vector<int> keys;
-    for (char c : text) keys.push_back(key(c));
-    keys.push_back(end);
-    return keys;
-}
-
-std::vector<int> operator+(std::vector<int> a, const std::vector<int>& b) {
-    a.insert(a.end(), b.begin(), b.end());
-    return a;
 }
 
 class Editor : public ::testing::Test {
@@ -145,7 +134,7 @@ TEST_F(Editor, TypedEntriesBecomeNumbersOrTexts) {
     };
     for (const EntryCase& c : cases) {
         start_empty_worksheet();
-        ASSERT_TRUE(edit(typed(c.typed) + std::vector<int>{KEY_ESC})) << c.typed;
+        ASSERT_TRUE(edit(KeyScript().enter_text(c.typed).press(KEY_ESC))) << c.typed;
         const Cell* cell = cell_slot(0, 0);
         ASSERT_NE(cell, nullptr) << c.typed;
         EXPECT_EQ(cell->kind, c.kind) << c.typed;
@@ -159,14 +148,14 @@ TEST_F(Editor, TypedEntriesBecomeNumbersOrTexts) {
 }
 
 TEST_F(Editor, EscInTheEntryStoresNothing) {
-    ASSERT_TRUE(edit(typed("12", KEY_ESC) + std::vector<int>{KEY_ESC}));
+    ASSERT_TRUE(edit(KeyScript().enter_text("12", KEY_ESC).press(KEY_ESC)));
     EXPECT_EQ(cell_slot(0, 0), nullptr);
     EXPECT_EQ(worksheet_modified, 0);
 }
 
 TEST_F(Editor, AnArrowEndsTheEntryAndIsConsumed) {
     current_column = 4;
-    ASSERT_TRUE(edit(typed("12", KEY_DOWN) + std::vector<int>{KEY_ESC}));
+    ASSERT_TRUE(edit(KeyScript().enter_text("12", KEY_DOWN).press(KEY_ESC)));
     ASSERT_NE(cell_slot(0, 0), nullptr);
     EXPECT_EQ(cell_slot(0, 0)->value, 12.0f);
     EXPECT_EQ(position(), (Position{0, 0, 0, 0}));
@@ -176,7 +165,7 @@ TEST_F(Editor, AnArrowEndsTheEntryAndIsConsumed) {
 TEST_F(Editor, AnEntryOverwritesTheCellInPlaceAndShowsIt) {
     put_number(0, 0, 5.0f);
     const Cell* before = cell_slot(0, 0);
-    EXPECT_FALSE(edit(typed("ab")));
+    EXPECT_FALSE(edit(KeyScript().enter_text("ab")));
     EXPECT_EQ(cell_slot(0, 0), before);
     EXPECT_EQ(before->kind, CELL_TEXT);
     EXPECT_STREQ(before->text, "AB");
@@ -328,7 +317,7 @@ TEST_F(Editor, EveryMovementKeyAtEveryEdgeKeepsTheCursorInTheGridAndTheView) {
 }
 
 TEST_F(Editor, UpOnTheFirstRowRenamesTheColumn) {
-    ASSERT_TRUE(edit(std::vector<int>{KEY_RIGHT, KEY_UP} + typed("age") + std::vector<int>{KEY_ESC}));
+    ASSERT_TRUE(edit(KeyScript{KEY_RIGHT, KEY_UP}.enter_text("age").press(KEY_ESC)));
     EXPECT_STREQ(column_names[1], "AGE");
     EXPECT_EQ(worksheet_modified, 1);
     EXPECT_EQ(edit_row, 0);
@@ -345,16 +334,17 @@ TEST_F(Editor, RenameShowsItsFieldBehindTheApostrophe) {
 TEST_F(Editor, RenameRefusesEmptyAndNamesInUse) {
     std::strcpy(column_names[0], "X");
     std::strcpy(column_names[3], "AGE");
-    for (const std::vector<int>& field : {typed("age"), typed("x"), typed("y", KEY_ESC), typed("")}) {
+    for (const KeyScript& field : {KeyScript().enter_text("age"), KeyScript().enter_text("x"),
+                                   KeyScript().enter_text("y", KEY_ESC), KeyScript().enter_text("")}) {
         worksheet_modified = 0;
-        ASSERT_TRUE(edit(std::vector<int>{KEY_UP} + field + std::vector<int>{KEY_ESC}));
+        ASSERT_TRUE(edit(KeyScript{KEY_UP}.then(field).press(KEY_ESC)));
         EXPECT_STREQ(column_names[0], "X");
         EXPECT_EQ(worksheet_modified, 0);
     }
 }
 
 TEST_F(Editor, RenameTakesTenCharacters) {
-    ASSERT_TRUE(edit(std::vector<int>{KEY_UP} + typed("abcdefghijkl") + std::vector<int>{KEY_ESC}));
+    ASSERT_TRUE(edit(KeyScript{KEY_UP}.enter_text("abcdefghijkl").press(KEY_ESC)));
     EXPECT_STREQ(column_names[0], "ABCDEFGHIJ");
 }
 
@@ -373,7 +363,7 @@ TEST_F(Editor, LeavingWarnsOfAMixedColumn) {
 
 TEST_F(Editor, AMixedEntryWarnsAtOnce) {
     put_number(1, 0, 1.0f);
-    EXPECT_FALSE(edit(typed("a")));
+    EXPECT_FALSE(edit(KeyScript().enter_text("a")));
     EXPECT_EQ(screen_bytes(9, 10, 56), " Warning: Character and numerical entry mixed in '1\xFA" "col'");
 }
 

@@ -26,17 +26,6 @@ bool file_exists(const std::string& path) {
     return stat(path.c_str(), &info) == 0;
 }
 
-std::vector<int> typed(const std::string& text) {
-    std::vector<int> keys;
-    for (unsigned char c : text) keys.push_back(key_for_char(c));
-    return keys;
-}
-
-std::vector<int> operator+(std::vector<int> a, const std::vector<int>& b) {
-    a.insert(a.end(), b.begin(), b.end());
-    return a;
-}
-
 class FileCommands : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -223,8 +212,7 @@ TEST_F(FileCommands, SaveUnderATypedNameKeepsItsCase) {
     for (const Case& c : cases) {
         headless_start();
         worksheet_modified = 1;
-        EXPECT_TRUE(run_handler(save_worksheet, std::vector<int>{key_for_char('n')} + typed(c.typed) +
-                                            std::vector<int>{KEY_ENTER, KEY_ENTER}))
+        EXPECT_TRUE(run_handler(save_worksheet, KeyScript().type("n").enter_text(c.typed).press(KEY_ENTER)))
             << c.typed;
         EXPECT_TRUE(file_exists(c.saved)) << c.saved;
         EXPECT_EQ(std::string(current_file_path), c.saved);
@@ -234,8 +222,7 @@ TEST_F(FileCommands, SaveUnderATypedNameKeepsItsCase) {
 
 TEST_F(FileCommands, SaveUnderATypedNameShowsTheCompletedNameAndTheStatus) {
     put_two_rows();
-    EXPECT_FALSE(run_handler(save_worksheet, std::vector<int>{key_for_char('N')} + typed(path("old.txt")) +
-                                         std::vector<int>{KEY_ENTER}));
+    EXPECT_FALSE(run_handler(save_worksheet, KeyScript().type("N").enter_text(path("old.txt"))));
     // Row 1 of the window: a blank, then the name with ".DBF" in place of its extension.
     EXPECT_EQ(row_bytes(12).substr(21, 38), (" " + path("old.DBF") + std::string(38, ' ')).substr(0, 38))
         << screen_text();
@@ -246,8 +233,7 @@ TEST_F(FileCommands, SaveAsksAgainForANameWithoutDirectory) {
     put_two_rows();
     std::string before = current_file_path;
     // A bare name is asked for again; Enter on the empty field closes.
-    EXPECT_TRUE(run_handler(save_worksheet, std::vector<int>{key_for_char('N')} + typed("NAME") +
-                                        std::vector<int>{KEY_ENTER, KEY_ENTER}));
+    EXPECT_TRUE(run_handler(save_worksheet, KeyScript().type("N").enter_text("NAME").press(KEY_ENTER)));
     EXPECT_FALSE(file_exists(path("NAME.DBF")));
     EXPECT_EQ(std::string(current_file_path), before);
     EXPECT_EQ(worksheet_modified, 1);
@@ -256,8 +242,7 @@ TEST_F(FileCommands, SaveAsksAgainForANameWithoutDirectory) {
 TEST_F(FileCommands, SaveIntoAMissingDirectory) {
     put_two_rows();
     std::string before = current_file_path;
-    EXPECT_FALSE(run_handler(save_worksheet, std::vector<int>{key_for_char('N')} + typed(path("nothere/X")) +
-                                         std::vector<int>{KEY_ENTER}));
+    EXPECT_FALSE(run_handler(save_worksheet, KeyScript().type("N").enter_text(path("nothere/X"))));
     EXPECT_TRUE(screen_shows("Directory does not exist !")) << screen_text();
     EXPECT_EQ(std::string(current_file_path), before);
     EXPECT_EQ(worksheet_modified, 1);

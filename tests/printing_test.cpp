@@ -38,19 +38,16 @@ protected:
     // Rows 0, 2, 4, ... as the members of sample 0, each with a number in
     // column 0 so the worksheet reaches them.
     static void make_members(int count) {
+        std::vector<int> rows;
         for (int m = 0; m < count; ++m) {
             put_number(2 * m, 0, static_cast<float>(m));
-            sample_members[0][2 * m] = '*';
+            rows.push_back(2 * m);
         }
-        sample_size[0] = static_cast<int16_t>(count);
+        flag_member_rows(0, rows);
     }
     // The note, the second key, sample 0, the column keys, Yes, the pause.
-    static std::vector<int> listing_keys(const std::vector<int>& column_keys) {
-        std::vector<int> keys = {KEY_ENTER, KEY_ENTER, KEY_ENTER};
-        keys.insert(keys.end(), column_keys.begin(), column_keys.end());
-        keys.push_back(key('y'));
-        keys.push_back(KEY_ENTER);
-        return keys;
+    static KeyScript listing_keys(const KeyScript& column_keys) {
+        return KeyScript{KEY_ENTER, KEY_ENTER, KEY_ENTER}.then(column_keys).type("y").press(KEY_ENTER);
     }
 };
 
@@ -61,8 +58,7 @@ TEST_F(Printing, ListingOfNumbersTextsAndEmptyCells) {
     put_text(2, 1, "X");     // its number cell is empty
     put_number(3, 0, -1234.5678f);
     put_text(3, 1, "ABCDEF");
-    for (int r : {0, 2, 3}) sample_members[0][r] = '*';
-    sample_size[0] = 3;
+    flag_member_rows(0, {0, 2, 3});
     current_column = 0;
 
     // Column 0, then column 1 (one Down from the last chosen), then Esc.
@@ -137,8 +133,7 @@ TEST_F(Printing, DialogScreens) {
 
 TEST_F(Printing, RefusedColumnsOpenTheListAgain) {
     make_members(2);
-    sample_members[1][0] = '*';
-    sample_size[1] = 1;
+    flag_member_rows(1, {0});
     put_text(0, 2, "T");  // column 1 stays empty
     current_column = 0;
     const std::vector<int> keys = {

@@ -12,16 +12,11 @@
 #include "platform/kit.h"
 #include "shell/prompts.h"
 #include "tests/program_session.h"
+#include "tests/screen_capture.h"
 #include "tests/worksheet_fixture.h"
 #include "worksheet/samples.h"
 
 namespace {
-
-std::vector<int> keys_of(const std::string& text) {
-    std::vector<int> keys;
-    for (char c : text) keys.push_back(key(c));
-    return keys;
-}
 
 class Prompts : public ::testing::Test {
 protected:
@@ -40,15 +35,15 @@ struct FieldCase {
 
 TEST_F(Prompts, InputFieldRules) {
     const FieldCase cases[] = {
-        {"letters upper-cased", keys_of("abc\r"), 8, "ABC"},
-        {"comma becomes point", keys_of("1,5\r"), 8, "1.5"},
-        {"blank and quote become underscore", keys_of("a b\"c\r"), 8, "A_B_C"},
-        {"minus only first", keys_of("-1-2\r"), 8, "-1_2"},
-        {"minus after a digit", keys_of("1-2\r"), 8, "1_2"},
-        {"Esc gives empty", keys_of("12\x1b"), 8, ""},
+        {"letters upper-cased", KeyScript().type("abc\r"), 8, "ABC"},
+        {"comma becomes point", KeyScript().type("1,5\r"), 8, "1.5"},
+        {"blank and quote become underscore", KeyScript().type("a b\"c\r"), 8, "A_B_C"},
+        {"minus only first", KeyScript().type("-1-2\r"), 8, "-1_2"},
+        {"minus after a digit", KeyScript().type("1-2\r"), 8, "1_2"},
+        {"Esc gives empty", KeyScript().type("12\x1b"), 8, ""},
         {"arrow ends like Enter", {key('1'), key('2'), KEY_DOWN}, 8, "12"},
         {"Left ends too", {key('7'), KEY_LEFT}, 8, "7"},
-        {"width limit", keys_of("1234567\r"), 6, "123456"},
+        {"width limit", KeyScript().type("1234567\r"), 6, "123456"},
         {"Backspace at the start", {KEY_BACKSPACE, key('1'), KEY_ENTER}, 8, "1"},
         {"Backspace drops the last", {key('1'), key('2'), KEY_BACKSPACE, key('3'), KEY_ENTER}, 8,
          "13"},

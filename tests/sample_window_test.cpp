@@ -10,13 +10,14 @@
 
 #include "platform/headless.h"
 #include "tests/program_session.h"
+#include "tests/screen_capture.h"
+#include "tests/worksheet_fixture.h"
 #include "platform/kit.h"
 #include "shell/handlers.h"
 #include "shell/prompts.h"
 #include "shell/sample_window.h"
 #include "worksheet/samples.h"
 #include "worksheet/worksheet.h"
-#include "tests/screen_capture.h"
 
 namespace {
 
@@ -33,84 +34,39 @@ bool contains(const std::string& text, const std::string& part) {
     return text.find(part) != std::string::npos;
 }
 
-void put_number(int row, int column, float value) {
-    Cell* cell = alloc_cell(static_cast<int16_t>(row), static_cast<int16_t>(column));
-    cell->kind = CELL_NUMBER;
-    cell->value = value;
-}
+// What the user does in the window.
+KeyScript script;
 
-void put_text(int row, int column, const char* text) {
-    Cell* cell = alloc_cell(static_cast<int16_t>(row), static_cast<int16_t>(column));
-    cell->kind = CELL_TEXT;
-    std::strcpy(cell->text, text);
-}
-
-// Key script pieces.
-std::vector<int> script;
-void press(int k, int times = 1) {
-    for (int i = 0; i < times; ++i) script.push_back(k);
-}
-void enter() { press(KEY_ENTER); }
-void type(const std::string& text) {
-    for (unsigned char c : text) press(key_for_char(c));
-}
-void snapshot() { press(SNAPSHOT_KEY); }
-void choose_entry(int index) {
-    press(KEY_HOME);
-    press(KEY_DOWN, index);
-    enter();
-}
 // From the sample field to the Column field of condition i.
-void go_to_condition(int i) { press(KEY_DOWN, 1 + i); }
+void go_to_condition(int i) { script.press(KEY_DOWN, 1 + i); }
 // On a Column field: choose the column, then give the include side an
 // operator and a typed value; the cursor ends on the Include field.
 void numeric_include(int column, int op, const std::string& value) {
-    enter();
-    choose_entry(column);
-    press(KEY_RIGHT);
-    enter();
-    choose_entry(op);
+    script.press(KEY_ENTER);
+    script.choose_entry(column);
+    script.press(KEY_RIGHT);
+    script.press(KEY_ENTER);
+    script.choose_entry(op);
     if (op != OP_ALL) {
-        type(value);
-        enter();
+        script.type(value);
+        script.press(KEY_ENTER);
     }
 }
 // On a Column field: choose the column and the include label at index.
 void text_include(int column, int label_index) {
-    enter();
-    choose_entry(column);
-    press(KEY_RIGHT);
-    enter();
-    choose_entry(label_index);
+    script.press(KEY_ENTER);
+    script.choose_entry(column);
+    script.press(KEY_RIGHT);
+    script.press(KEY_ENTER);
+    script.choose_entry(label_index);
 }
 // Runs the window over the script built so far; it must close by itself.
-void run_window() {
-    headless_keys(script);
-    script.clear();
-    define_sample();
-    EXPECT_EQ(headless_keys_left(), 0);
-    EXPECT_EQ(window_count(), 0);
-}
-
-std::vector<int> members(int sample) {
-    std::vector<int> rows;
-    for (int r = 0; r < MAX_ROWS; ++r)
-        if (sample_members[sample][r] != 0) rows.push_back(r);
-    return rows;
-}
+void run_window() { run_to_end(define_sample, script); }
 
 class SampleWindow : public ::testing::Test {
 protected:
     void SetUp() override {
-        headless_start();
-        if (cell_grid == nullptr) {
-            ASSERT_TRUE(allocate_cell_grid());
-        }
-        bind_name_tables();
-        clear_worksheet();
-        update_extent();
-        set_hot_key(SNAPSHOT_KEY, take_snapshot, 0);
-        snapshots.clear();
+        start_empty_worksheet();
         script.clear();
         // Column 0 numbers, column 1 labels, column 2 an empty text and Z.
         put_number(0, 0, 1.0f);  put_text(0, 1, "A");  put_text(0, 2, "Z");
@@ -126,11 +82,11 @@ protected:
 TEST_F(SampleWindow, NumericConditionTypedWithCommaCountsRowsAboveTheFloatValue) {
     go_to_condition(0);
     numeric_include(0, OP_ABOVE, "2,3");
-    snapshot();
-    press(KEY_ESC);
+    script.snapshot();
+    script.press(KEY_ESC);
     run_window();
     // 2.3 held as float32 lies below the typed 2.3, so it is not above it.
-    EXPECT_EQ(members(0), (std::vector<int>{2, 3}));
+    EXPECT_EQ(member_rows(0), (std::vector<int>{2, 3}));
     EXPECT_EQ(sample_size[0], 2);
     const SampleCondition& condition = sample_conditions[0][0];
     EXPECT_EQ(condition.column, 0);
@@ -144,15 +100,15 @@ TEST_F(SampleWindow, NumericConditionTypedWithCommaCountsRowsAboveTheFloatValue)
 
 TEST_F(SampleWindow, TextLabelFromAListInByteOrderWithAllFirst) {
     go_to_condition(0);
-    enter();
-    choose_entry(1);
-    press(KEY_RIGHT);
-    enter();
-    snapshot();  // the label list is open here
-    choose_entry(1);
-    press(KEY_ESC);
+    script.press(KEY_ENTER);
+    script.choose_entry(1);
+    script.press(KEY_RIGHT);
+    script.press(KEY_ENTER);
+    script.snapshot();  // the label list is open here
+    script.choose_entry(1);
+    script.press(KEY_ESC);
     run_window();
-    EXPECT_EQ(members(0), (std::vector<int>{0, 2}));
+    EXPECT_EQ(member_rows(0), (std::vector<int>{0, 2}));
     EXPECT_EQ(sample_size[0], 2);
     EXPECT_EQ(sample_conditions[0][0].kind, 'T');
     EXPECT_STREQ(sample_conditions[0][0].include.label, "A");
@@ -167,14 +123,14 @@ TEST_F(SampleWindow, TextLabelFromAListInByteOrderWithAllFirst) {
 TEST_F(SampleWindow, IncludeAllWithAnExclude) {
     go_to_condition(0);
     numeric_include(0, OP_ALL, "");
-    press(KEY_RIGHT);
-    enter();
-    choose_entry(OP_EQUAL);
-    type("3");
-    enter();
-    press(KEY_ESC);
+    script.press(KEY_RIGHT);
+    script.press(KEY_ENTER);
+    script.choose_entry(OP_EQUAL);
+    script.type("3");
+    script.press(KEY_ENTER);
+    script.press(KEY_ESC);
     run_window();
-    EXPECT_EQ(members(0), (std::vector<int>{0, 1, 3, 5}));
+    EXPECT_EQ(member_rows(0), (std::vector<int>{0, 1, 3, 5}));
     EXPECT_EQ(sample_size[0], 4);
     const SampleCondition& condition = sample_conditions[0][0];
     EXPECT_STREQ(condition.include.label, "'all'");
@@ -187,21 +143,21 @@ TEST_F(SampleWindow, IncludeAllWithAnExclude) {
 TEST_F(SampleWindow, TextExcludeAfterNumericIncludeKeepsTheIncludeNumeric) {
     go_to_condition(0);
     numeric_include(0, OP_ABOVE, "2");
-    press(KEY_ESC);
+    script.press(KEY_ESC);
     run_window();
-    EXPECT_EQ(members(0), (std::vector<int>{1, 2, 3}));
+    EXPECT_EQ(member_rows(0), (std::vector<int>{1, 2, 3}));
 
     put_text(6, 0, "X");  // typed later into the numeric column
     go_to_condition(0);
-    press(KEY_RIGHT, 2);
-    enter();
-    choose_entry(1);  // 'all', X
-    press(KEY_ESC);
+    script.press(KEY_RIGHT, 2);
+    script.press(KEY_ENTER);
+    script.choose_entry(1);  // 'all', X
+    script.press(KEY_ESC);
     run_window();
     const SampleCondition& condition = sample_conditions[0][0];
     EXPECT_EQ(condition.include.kind, 'N');
     EXPECT_EQ(condition.exclude.kind, 'T');
-    EXPECT_EQ(members(0), (std::vector<int>{1, 2, 3}));
+    EXPECT_EQ(member_rows(0), (std::vector<int>{1, 2, 3}));
 }
 
 TEST_F(SampleWindow, NumericExcludeAfterTextIncludeKeepsTheIncludeText) {
@@ -209,41 +165,41 @@ TEST_F(SampleWindow, NumericExcludeAfterTextIncludeKeepsTheIncludeText) {
     put_number(1, 3, 7.0f);
     go_to_condition(0);
     text_include(3, 1);  // 'all', Q
-    press(KEY_ESC);
+    script.press(KEY_ESC);
     run_window();
-    EXPECT_EQ(members(0), (std::vector<int>{0}));
+    EXPECT_EQ(member_rows(0), (std::vector<int>{0}));
 
     free_cell(0, 3);  // the column now holds numbers only
     go_to_condition(0);
-    press(KEY_RIGHT, 2);
-    enter();
-    choose_entry(OP_EQUAL);
-    type("7");
-    enter();
-    press(KEY_ESC);
+    script.press(KEY_RIGHT, 2);
+    script.press(KEY_ENTER);
+    script.choose_entry(OP_EQUAL);
+    script.type("7");
+    script.press(KEY_ENTER);
+    script.press(KEY_ESC);
     run_window();
     const SampleCondition& condition = sample_conditions[0][0];
     EXPECT_EQ(condition.include.kind, 'T');
     EXPECT_STREQ(condition.include.label, "Q");
     EXPECT_EQ(condition.exclude.kind, 'N');
     EXPECT_EQ(condition.kind, 'N');
-    EXPECT_TRUE(members(0).empty());
+    EXPECT_TRUE(member_rows(0).empty());
 
     put_text(2, 3, "Q");
-    press(KEY_ESC);
+    script.press(KEY_ESC);
     run_window();
-    EXPECT_EQ(members(0), (std::vector<int>{2}));
+    EXPECT_EQ(member_rows(0), (std::vector<int>{2}));
 }
 
 TEST_F(SampleWindow, TwoConditionsOnTwoColumns) {
     go_to_condition(0);
     numeric_include(0, OP_BELOW, "3");
-    press(KEY_LEFT);
-    press(KEY_DOWN);
+    script.press(KEY_LEFT);
+    script.press(KEY_DOWN);
     text_include(1, 3);  // 'all', A, B, C: C
-    press(KEY_ESC);
+    script.press(KEY_ESC);
     run_window();
-    EXPECT_EQ(members(0), (std::vector<int>{0, 1, 4, 5}));
+    EXPECT_EQ(member_rows(0), (std::vector<int>{0, 1, 4, 5}));
     EXPECT_EQ(sample_size[0], 4);
     EXPECT_EQ(sample_conditions[0][1].column, 1);
 }
@@ -251,17 +207,17 @@ TEST_F(SampleWindow, TwoConditionsOnTwoColumns) {
 TEST_F(SampleWindow, DelResetsEveryConditionAndShowsZero) {
     go_to_condition(0);
     numeric_include(0, OP_BELOW, "3");
-    press(KEY_DOWN);
-    press(KEY_LEFT);
+    script.press(KEY_DOWN);
+    script.press(KEY_LEFT);
     text_include(1, 3);
-    snapshot();
-    press(KEY_DEL);
-    snapshot();
-    press(KEY_ESC);
+    script.snapshot();
+    script.press(KEY_DEL);
+    script.snapshot();
+    script.press(KEY_ESC);
     run_window();
     for (int i = 0; i < SAMPLE_CONDITIONS; ++i) EXPECT_EQ(sample_conditions[0][i].column, -1);
     EXPECT_EQ(sample_size[0], 0);
-    EXPECT_TRUE(members(0).empty());
+    EXPECT_TRUE(member_rows(0).empty());
     ASSERT_EQ(snapshots.size(), 2u);
     EXPECT_TRUE(contains(window_row(snapshots[0], 0), "N=    4"));
     EXPECT_TRUE(contains(window_row(snapshots[1], 0), "N=    0"));
@@ -272,9 +228,9 @@ TEST_F(SampleWindow, DelResetsEveryConditionAndShowsZero) {
 TEST_F(SampleWindow, EscInTheLabelListRemovesTheSideAndKeepsTheKind) {
     go_to_condition(0);
     text_include(1, 1);
-    enter();
-    press(KEY_ESC);  // leaves the label list
-    press(KEY_ESC);  // closes the window
+    script.press(KEY_ENTER);
+    script.press(KEY_ESC);  // leaves the label list
+    script.press(KEY_ESC);  // closes the window
     run_window();
     const SampleCondition& condition = sample_conditions[0][0];
     EXPECT_EQ(condition.column, 1);
@@ -286,9 +242,9 @@ TEST_F(SampleWindow, EscInTheLabelListRemovesTheSideAndKeepsTheKind) {
 TEST_F(SampleWindow, EscInTheOperatorListRemovesTheSideAndLeavesKindN) {
     go_to_condition(0);
     numeric_include(0, OP_BELOW, "3");
-    enter();
-    press(KEY_ESC);
-    press(KEY_ESC);
+    script.press(KEY_ENTER);
+    script.press(KEY_ESC);
+    script.press(KEY_ESC);
     run_window();
     EXPECT_EQ(sample_conditions[0][0].include.kind, 0);
     EXPECT_EQ(sample_conditions[0][0].kind, 'N');
@@ -298,11 +254,11 @@ TEST_F(SampleWindow, EscInTheOperatorListRemovesTheSideAndLeavesKindN) {
 TEST_F(SampleWindow, EscInTheColumnListTakesTheConditionOutOfUse) {
     go_to_condition(0);
     numeric_include(0, OP_BELOW, "3");
-    press(KEY_LEFT);
-    enter();
-    press(KEY_ESC);
-    snapshot();
-    press(KEY_ESC);
+    script.press(KEY_LEFT);
+    script.press(KEY_ENTER);
+    script.press(KEY_ESC);
+    script.snapshot();
+    script.press(KEY_ESC);
     run_window();
     EXPECT_EQ(sample_conditions[0][0].column, -1);
     EXPECT_EQ(sample_size[0], 0);
@@ -314,11 +270,11 @@ TEST_F(SampleWindow, EscInTheColumnListTakesTheConditionOutOfUse) {
 TEST_F(SampleWindow, ChoosingTheSameColumnAgainClearsTheSides) {
     go_to_condition(0);
     numeric_include(0, OP_BELOW, "3");
-    press(KEY_LEFT);
-    enter();
-    choose_entry(0);
-    snapshot();
-    press(KEY_ESC);
+    script.press(KEY_LEFT);
+    script.press(KEY_ENTER);
+    script.choose_entry(0);
+    script.snapshot();
+    script.press(KEY_ESC);
     run_window();
     const SampleCondition& condition = sample_conditions[0][0];
     EXPECT_EQ(condition.column, 0);
@@ -340,13 +296,13 @@ TEST_F(SampleWindow, AllStandsAtItsByteOrderPlaceInTheLabelList) {
     put_text(4, 3, "&");
     put_text(6, 3, "B");
     go_to_condition(0);
-    enter();
-    choose_entry(3);
-    press(KEY_RIGHT);
-    enter();
-    snapshot();  // the label list is open here
-    choose_entry(2);
-    press(KEY_ESC);
+    script.press(KEY_ENTER);
+    script.choose_entry(3);
+    script.press(KEY_RIGHT);
+    script.press(KEY_ENTER);
+    script.snapshot();  // the label list is open here
+    script.choose_entry(2);
+    script.press(KEY_ESC);
     run_window();
     ASSERT_EQ(snapshots.size(), 1u);
     // The list's interior, screen columns 2 to 8, fitted to "'all'".
@@ -357,28 +313,28 @@ TEST_F(SampleWindow, AllStandsAtItsByteOrderPlaceInTheLabelList) {
     EXPECT_EQ(condition.kind, 'T');
     EXPECT_EQ(condition.include.kind, 'T');
     EXPECT_STREQ(condition.include.label, "'all'");
-    EXPECT_EQ(members(0), (std::vector<int>{0, 1, 2, 4, 6}));
+    EXPECT_EQ(member_rows(0), (std::vector<int>{0, 1, 2, 4, 6}));
     EXPECT_EQ(sample_size[0], 5);
 }
 
 TEST_F(SampleWindow, EmptyCellTextIsALabelToldApartFromEsc) {
     go_to_condition(0);
     text_include(2, 0);  // "", 'all', Z: the empty text sorts first
-    press(KEY_ESC);
+    script.press(KEY_ESC);
     run_window();
     EXPECT_EQ(sample_conditions[0][0].include.kind, 'T');
     EXPECT_STREQ(sample_conditions[0][0].include.label, "");
-    EXPECT_EQ(members(0), (std::vector<int>{5}));
+    EXPECT_EQ(member_rows(0), (std::vector<int>{5}));
     EXPECT_EQ(sample_size[0], 1);
 }
 
 TEST_F(SampleWindow, SideFieldsOfAConditionWithoutColumnDoNothing) {
     go_to_condition(2);
-    press(KEY_RIGHT);
-    enter();
-    press(KEY_RIGHT);
-    enter();
-    press(KEY_ESC);
+    script.press(KEY_RIGHT);
+    script.press(KEY_ENTER);
+    script.press(KEY_RIGHT);
+    script.press(KEY_ENTER);
+    script.press(KEY_ESC);
     run_window();
     EXPECT_EQ(sample_conditions[0][2].column, -1);
     EXPECT_EQ(sample_conditions[0][2].include.kind, 0);
@@ -388,16 +344,16 @@ TEST_F(SampleWindow, SideFieldsOfAConditionWithoutColumnDoNothing) {
 TEST_F(SampleWindow, AnotherSampleChosenIsShownAtTheNextOpening) {
     go_to_condition(0);
     numeric_include(0, OP_BELOW, "3");
-    press(KEY_UP);
-    enter();
-    choose_entry(1);
-    press(KEY_ESC);
+    script.press(KEY_UP);
+    script.press(KEY_ENTER);
+    script.choose_entry(1);
+    script.press(KEY_ESC);
     run_window();
     EXPECT_EQ(current_sample, 1);
     EXPECT_EQ(sample_size[0], 3);
     EXPECT_EQ(sample_size[1], 0);
-    snapshot();
-    press(KEY_ESC);
+    script.snapshot();
+    script.press(KEY_ESC);
     run_window();
     ASSERT_EQ(snapshots.size(), 1u);
     EXPECT_TRUE(contains(window_row(snapshots[0], 0), "2\xFAsample"));
@@ -406,24 +362,24 @@ TEST_F(SampleWindow, AnotherSampleChosenIsShownAtTheNextOpening) {
 }
 
 TEST_F(SampleWindow, CursorMovesAndTheKeysThatCloseTheWindow) {
-    press(KEY_UP);
-    press(KEY_HOME);
-    snapshot();  // still on the sample field
-    press(KEY_LEFT);
+    script.press(KEY_UP);
+    script.press(KEY_HOME);
+    script.snapshot();  // still on the sample field
+    script.press(KEY_LEFT);
     run_window();
-    press(KEY_RIGHT);
+    script.press(KEY_RIGHT);
     run_window();
     // Up from any field of the first condition row lands on the sample field.
-    press(KEY_DOWN);
-    press(KEY_RIGHT, 3);  // stops at the Exclude field
-    snapshot();
-    press(KEY_UP);
-    press(KEY_RIGHT);
+    script.press(KEY_DOWN);
+    script.press(KEY_RIGHT, 3);  // stops at the Exclude field
+    script.snapshot();
+    script.press(KEY_UP);
+    script.press(KEY_RIGHT);
     run_window();
-    press(KEY_DOWN, 12);  // stops at the last condition row
-    press(KEY_LEFT, 3);   // stops at the Column field
-    snapshot();
-    press(KEY_ESC);
+    script.press(KEY_DOWN, 12);  // stops at the last condition row
+    script.press(KEY_LEFT, 3);   // stops at the Column field
+    script.snapshot();
+    script.press(KEY_ESC);
     run_window();
     ASSERT_EQ(snapshots.size(), 3u);
     EXPECT_EQ(window_attr(snapshots[0], 0, 1), 0x70);
@@ -438,11 +394,11 @@ TEST_F(SampleWindow, CursorMovesAndTheKeysThatCloseTheWindow) {
 TEST_F(SampleWindow, RedrawBlanksWhatALongerValueLeft) {
     go_to_condition(0);
     numeric_include(0, OP_BELOW, "1234567");
-    snapshot();
-    enter();
-    choose_entry(OP_ALL);
-    snapshot();
-    press(KEY_ESC);
+    script.snapshot();
+    script.press(KEY_ENTER);
+    script.choose_entry(OP_ALL);
+    script.snapshot();
+    script.press(KEY_ESC);
     run_window();
     ASSERT_EQ(snapshots.size(), 2u);
     EXPECT_TRUE(contains(window_row(snapshots[0], 4), "< 1.23457e+06"));
@@ -454,7 +410,7 @@ TEST_F(SampleWindow, RedrawBlanksWhatALongerValueLeft) {
 TEST_F(SampleWindow, EmptyValueFieldGivesZero) {
     go_to_condition(0);
     numeric_include(0, OP_ABOVE, "");
-    press(KEY_ESC);
+    script.press(KEY_ESC);
     run_window();
     EXPECT_DOUBLE_EQ(sample_conditions[0][0].include.value, 0.0);
     EXPECT_EQ(sample_size[0], 5);
@@ -473,10 +429,10 @@ std::string interior(const std::vector<std::pair<int, std::string>>& texts) {
 TEST_F(SampleWindow, ColumnNameWithControlBytesStaysInItsField) {
     std::strcpy(column_names[0], "A\nB\rC\bD");
     go_to_condition(8);
-    enter();
-    choose_entry(0);
-    snapshot();
-    press(KEY_ESC);
+    script.press(KEY_ENTER);
+    script.choose_entry(0);
+    script.snapshot();
+    script.press(KEY_ESC);
     run_window();
     ASSERT_EQ(snapshots.size(), 1u);
     EXPECT_EQ(window_row(snapshots[0], 12),
@@ -490,16 +446,16 @@ TEST_F(SampleWindow, ColumnNameWithControlBytesStaysInItsField) {
 TEST_F(SampleWindow, GoldenScreen) {
     go_to_condition(0);
     numeric_include(0, OP_ABOVE, "2");
-    press(KEY_RIGHT);
-    enter();
-    choose_entry(OP_EQUAL);
-    type("3");
-    enter();
-    press(KEY_DOWN);
-    press(KEY_LEFT, 2);
+    script.press(KEY_RIGHT);
+    script.press(KEY_ENTER);
+    script.choose_entry(OP_EQUAL);
+    script.type("3");
+    script.press(KEY_ENTER);
+    script.press(KEY_DOWN);
+    script.press(KEY_LEFT, 2);
     text_include(1, 1);  // A
-    snapshot();
-    press(KEY_ESC);
+    script.snapshot();
+    script.press(KEY_ESC);
     run_window();
     ASSERT_EQ(snapshots.size(), 1u);
     const ScreenSnapshot& s = snapshots[0];
@@ -529,7 +485,7 @@ TEST_F(SampleWindow, GoldenScreen) {
     for (int r = 0; r < 15; ++r) EXPECT_EQ(window_row(s, r - 1), expected[r]) << "window row " << r - 1;
 
     // > 2 gives rows 1, 2, 3 and A rows 0, 2; = 3 takes row 2 out again.
-    EXPECT_EQ(members(0), (std::vector<int>{0, 1, 3}));
+    EXPECT_EQ(member_rows(0), (std::vector<int>{0, 1, 3}));
     for (int c = 0; c < 11; ++c) {
         EXPECT_EQ(window_attr(s, 5, 15 + c), 0x70) << c;  // the field under the cursor
         EXPECT_EQ(window_attr(s, 4, 15 + c), 0x1E) << c;
@@ -554,10 +510,9 @@ TEST_F(SampleWindow, GoldenScreen) {
 TEST(SampleWindowMenu, OpensOnTheHighlightAndLeavesTheBarOnSample) {
     drop_worksheet();
     headless_start();
-    set_hot_key(SNAPSHOT_KEY, take_snapshot, 0);
-    snapshots.clear();
-    headless_keys({KEY_ENTER, KEY_RIGHT, SNAPSHOT_KEY, KEY_RIGHT, SNAPSHOT_KEY,
-                   key_for_char('S'), KEY_ESC, SNAPSHOT_KEY});
+    start_capturing();
+    headless_keys(KeyScript{KEY_ENTER, KEY_RIGHT}.snapshot().press(KEY_RIGHT).snapshot().type("S")
+                      .press(KEY_ESC).snapshot());
     try {
         brivane_main();
     } catch (const KeyScriptExhausted&) {

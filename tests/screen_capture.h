@@ -65,6 +65,8 @@ public:
         for (unsigned char c : text) keys_.push_back(key_for_char(c));
         return *this;
     }
+    // A field's entry: text, then the key that ends it.
+    KeyScript& enter_text(const std::string& text, int end = KEY_ENTER) { return type(text).press(end); }
     // Entry index of a pick list, counted from the top: Home, Down index
     // times, Enter.
     KeyScript& choose_entry(int index) { return press(KEY_HOME).press(KEY_DOWN, index).press(KEY_ENTER); }
