@@ -2,7 +2,6 @@
 #include <gtest/gtest.h>
 
 #include <array>
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -52,16 +51,7 @@ std::vector<std::string> paused_window(std::vector<std::string> lines) {
 
 class NSampleHandler : public ::testing::Test {
 protected:
-    void SetUp() override {
-        start_empty_worksheet();
-        std::memset(sample_members, 0, sizeof sample_members);
-        std::memset(sample_size, 0, sizeof sample_size);
-        current_sample = 0;
-        current_column = 0;
-        set_hot_key(SNAPSHOT_KEY, take_snapshot, 0);
-        snapshots.clear();
-        script.clear();
-    }
+    void SetUp() override { start_empty_worksheet(); }
     void TearDown() override { clear_worksheet(); }
 
     // Column 0 gets the groups' values one group after the other, each group
@@ -69,47 +59,34 @@ protected:
     void fill_groups(const Groups& groups) {
         int row = 0;
         for (size_t g = 0; g < groups.size(); ++g) {
+            std::vector<int> rows;
             for (float v : groups[g]) {
                 put_number(row, 0, v);
-                sample_members[g][row] = '*';
-                ++row;
+                rows.push_back(row++);
             }
-            sample_size[g] = static_cast<int16_t>(groups[g].size());
+            flag_member_rows(static_cast<int>(g), rows);
         }
-    }
-    void key(int k, int times = 1) { script.insert(script.end(), times, k); }
-    void choose_entry(int index) {
-        key(KEY_HOME);
-        key(KEY_DOWN, index);
-        key(KEY_ENTER);
     }
     // The column (entry 0) and the samples in order, then Esc at the next.
     void choose(const std::vector<int>& samples) {
-        choose_entry(0);
-        for (int s : samples) choose_entry(s);
-        key(KEY_ESC);
+        script.choose_entry(0);
+        for (int s : samples) script.choose_entry(s);
+        script.press(KEY_ESC);
     }
-    void snapshot() { key(SNAPSHOT_KEY); }
     // Runs the test over the script; it must use every key and close its window.
-    void run() {
-        headless_keys(script);
-        script.clear();
-        run_n_sample_test();
-        EXPECT_EQ(headless_keys_left(), 0);
-        EXPECT_EQ(window_count(), 0);
-    }
-    std::vector<int> script;
+    void run() { run_to_end(run_n_sample_test, script); }
+    KeyScript script;
 };
 
 TEST_F(NSampleHandler, KruskalWallisWithPairs) {
     fill_groups({{1, 2, 2, 3, 5}, {2, 4, 4, 6, 7, 7}, {5, 8, 9, 9, 10}});
     choose({0, 1, 2});
-    snapshot();
-    key(KEY_ENTER);  // the pause before the pairs
-    snapshot();
-    key(KEY_ENTER);
-    snapshot();
-    key(NO);  // " Show graph "
+    script.snapshot();
+    script.press(KEY_ENTER);  // the pause before the pairs
+    script.snapshot();
+    script.press(KEY_ENTER);
+    script.snapshot();
+    script.press(NO);  // " Show graph "
     run();
     ASSERT_EQ(snapshots.size(), 3u);
     EXPECT_NE(snapshots[2].chars[19].find(" Show graph "), std::string::npos);
@@ -150,10 +127,10 @@ TEST_F(NSampleHandler, KruskalWallisWithPairs) {
 TEST_F(NSampleHandler, FourGroupsListOnlyThePairBeyondTheirCriticalZ) {
     fill_groups(FOUR_GROUPS);
     choose({0, 1, 2, 3});
-    key(KEY_ENTER);  // the pause before the pairs
-    snapshot();
-    key(KEY_ENTER);
-    key(NO);
+    script.press(KEY_ENTER);  // the pause before the pairs
+    script.snapshot();
+    script.press(KEY_ENTER);
+    script.press(NO);
     run();
     ASSERT_EQ(snapshots.size(), 1u);
     const std::vector<std::string> expected = {
@@ -180,10 +157,10 @@ TEST_F(NSampleHandler, FourGroupsListOnlyThePairBeyondTheirCriticalZ) {
 TEST_F(NSampleHandler, ChartAfterTheTestHandsTheMenuAnEsc) {
     fill_groups({{1, 2, 2, 3, 5}, {2, 4, 4, 6, 7, 7}, {5, 8, 9, 9, 10}});
     choose({0, 1, 2});
-    key(KEY_ENTER);  // the pause before the pairs
-    key(KEY_ENTER);
-    key(key_for_char('Y'));
-    key(key_for_char('x'));  // ends the chart
+    script.press(KEY_ENTER);  // the pause before the pairs
+    script.press(KEY_ENTER);
+    script.type("Y");
+    script.type("x");  // ends the chart
     run();
     ASSERT_FALSE(graphics_texts().empty());
     EXPECT_EQ(graphics_texts()[0].text, "1\xFA" "col     N=16     p < 0.0087");
@@ -195,10 +172,10 @@ TEST_F(NSampleHandler, ChartAfterTheTestHandsTheMenuAnEsc) {
 TEST_F(NSampleHandler, MannWhitneyWithMedianOfDifferences) {
     fill_groups({{7.1f, 8.3f, 6.4f, 9.0f, 7.7f, 8.8f}, {5.2f, 6.0f, 7.3f, 4.9f, 5.5f, 6.6f}});
     choose({0, 1});
-    key(key_for_char('Y'));  // calculate median of difference
-    snapshot();
-    key(KEY_ENTER);
-    key(NO);
+    script.type("Y");  // calculate median of difference
+    script.snapshot();
+    script.press(KEY_ENTER);
+    script.press(NO);
     run();
     ASSERT_EQ(snapshots.size(), 1u);
     const std::vector<std::string> expected = {
@@ -227,10 +204,10 @@ TEST_F(NSampleHandler, MannWhitneyWithMedianOfDifferences) {
 TEST_F(NSampleHandler, MedianOfDifferencesDeclined) {
     fill_groups({{7.1f, 8.3f, 6.4f, 9.0f, 7.7f, 8.8f}, {5.2f, 6.0f, 7.3f, 4.9f, 5.5f, 6.6f}});
     choose({0, 1});
-    key(NO);
-    snapshot();
-    key(KEY_ENTER);
-    key(NO);
+    script.press(NO);
+    script.snapshot();
+    script.press(KEY_ENTER);
+    script.press(NO);
     run();
     ASSERT_EQ(snapshots.size(), 1u);
     EXPECT_EQ(window_line(snapshots[0].chars, 9), "");
@@ -238,14 +215,14 @@ TEST_F(NSampleHandler, MedianOfDifferencesDeclined) {
 
 TEST_F(NSampleHandler, SampleNotDefinedEndsTheList) {
     fill_groups({{3, 1, 4, 1, 5}});
-    choose_entry(0);
-    choose_entry(0);
-    choose_entry(3);  // 4·sample has no rows
-    snapshot();
-    key(KEY_ENTER);  // closes the message box
-    snapshot();
-    key(KEY_ENTER);
-    key(NO);  // one group still gets its chart
+    script.choose_entry(0);
+    script.choose_entry(0);
+    script.choose_entry(3);  // 4·sample has no rows
+    script.snapshot();
+    script.press(KEY_ENTER);  // closes the message box
+    script.snapshot();
+    script.press(KEY_ENTER);
+    script.press(NO);  // one group still gets its chart
     run();
     ASSERT_EQ(snapshots.size(), 2u);
     EXPECT_NE(snapshots[0].chars[13].find("Sample not defined!"), std::string::npos);
@@ -265,11 +242,11 @@ TEST_F(NSampleHandler, SampleNotDefinedEndsTheList) {
 TEST_F(NSampleHandler, RowSharedByTwoSamplesEndsTheTest) {
     fill_groups({{1, 2, 3}, {4, 5}});
     sample_members[1][2] = '*';  // row 2 (value 3) in both samples
-    choose_entry(0);
-    choose_entry(0);
-    choose_entry(1);
-    snapshot();
-    key(KEY_ENTER);  // no chart follows
+    script.choose_entry(0);
+    script.choose_entry(0);
+    script.choose_entry(1);
+    script.snapshot();
+    script.press(KEY_ENTER);  // no chart follows
     run();
     ASSERT_EQ(snapshots.size(), 1u);
     EXPECT_EQ(window_line(snapshots[0].chars, 6),
@@ -279,13 +256,13 @@ TEST_F(NSampleHandler, RowSharedByTwoSamplesEndsTheTest) {
 
 TEST_F(NSampleHandler, SameSampleTwiceEndsTheListLikeEsc) {
     fill_groups({{1, 2, 3}, {4, 5, 6}});
-    choose_entry(0);
-    choose_entry(1);
-    choose_entry(0);
-    choose_entry(1);
-    snapshot();
-    key(KEY_ENTER);
-    key(NO);
+    script.choose_entry(0);
+    script.choose_entry(1);
+    script.choose_entry(0);
+    script.choose_entry(1);
+    script.snapshot();
+    script.press(KEY_ENTER);
+    script.press(NO);
     run();
     ASSERT_EQ(snapshots.size(), 1u);
     EXPECT_EQ(window_line(snapshots[0].chars, 5), "           N=    6  RANKSUM=     21.0");
@@ -297,10 +274,10 @@ TEST_F(NSampleHandler, TextColumnIsRefusedAndEscEnds) {
     put_number(0, 1, 2.0f);
     sample_members[0][0] = '*';
     sample_size[0] = 1;
-    choose_entry(0);  // text: asked again
-    key(KEY_ESC);
-    snapshot();
-    key(KEY_ENTER);
+    script.choose_entry(0);  // text: asked again
+    script.press(KEY_ESC);
+    script.snapshot();
+    script.press(KEY_ENTER);
     run();
     ASSERT_EQ(snapshots.size(), 1u);
     EXPECT_EQ(window_line(snapshots[0].chars, 3), "");
@@ -327,9 +304,9 @@ TEST_F(NSampleHandler, DegenerateDataShowNoNanOrInfinity) {
         std::vector<int> samples;
         for (size_t g = 0; g < c.groups.size(); ++g) samples.push_back(static_cast<int>(g));
         choose(samples);
-        snapshot();
-        key(KEY_ENTER);
-        if (c.chart) key(NO);
+        script.snapshot();
+        script.press(KEY_ENTER);
+        if (c.chart) script.press(NO);
         run();
         ASSERT_EQ(snapshots.size(), 1u);
         EXPECT_EQ(window_line(snapshots[0].chars, c.row), c.line);

@@ -58,10 +58,6 @@ constexpr int BROKEN_STATE = 10;  // + the index of the rule broken
 
 // ---- the scratch directory --------------------------------------------------
 
-void name_column(int column, const char* name) {
-    std::snprintf(column_names[column], COLUMN_NAME_MAX + 1, "%s", name);
-}
-
 // Writes the worksheet built so far as path; a key for the warning on a
 // mixed column.
 void save_fixture(const fs::path& path) {
@@ -124,37 +120,21 @@ private:
 
 // ---- the key scripts ----------------------------------------------------------
 
-std::vector<int> text_keys(const std::string& text) {
-    std::vector<int> keys;
-    for (unsigned char c : text) keys.push_back(key_for_char(c));
-    return keys;
-}
-
-void append(std::vector<int>& keys, const std::vector<int>& more) {
-    keys.insert(keys.end(), more.begin(), more.end());
-}
-
 // In the sample window, on a Column field: column 0 with an include
 // operator and a typed value.
-std::vector<int> numeric_condition(int op, const std::string& value) {
-    std::vector<int> keys = {KEY_ENTER, KEY_HOME, KEY_ENTER, KEY_RIGHT, KEY_ENTER, KEY_HOME};
-    for (int i = 0; i < op; ++i) keys.push_back(KEY_DOWN);
-    keys.push_back(KEY_ENTER);
-    append(keys, text_keys(value));
-    keys.push_back(KEY_ENTER);
-    return keys;
+KeyScript numeric_condition(int op, const std::string& value) {
+    return KeyScript{KEY_ENTER}.choose_entry(0).press(KEY_RIGHT).press(KEY_ENTER).choose_entry(op)
+        .enter_text(value);
 }
 
 // Past the start screen, File > Load of MONKEY.DBF (the picker opens on the
 // first file), then " Sample ": 1·sample VALUE < 15, 2·sample VALUE >= 15.
-std::vector<int> fixture_keys() {
-    std::vector<int> keys = {KEY_ENTER, key('F'), key('L'), KEY_ENTER, KEY_ENTER,
-                             key('S'), KEY_DOWN};
-    append(keys, numeric_condition(OP_BELOW, "15"));
-    append(keys, {KEY_UP, KEY_ENTER, KEY_HOME, KEY_DOWN, KEY_ENTER, KEY_DOWN});
-    append(keys, numeric_condition(OP_ABOVE_OR_EQUAL, "15"));
-    keys.push_back(KEY_ESC);
-    return keys;
+KeyScript fixture_keys() {
+    return KeyScript{KEY_ENTER}.type("FL").press(KEY_ENTER, 2).type("S").press(KEY_DOWN)
+        .then(numeric_condition(OP_BELOW, "15"))
+        .press(KEY_UP).press(KEY_ENTER).choose_entry(1).press(KEY_DOWN)
+        .then(numeric_condition(OP_ABOVE_OR_EQUAL, "15"))
+        .press(KEY_ESC);
 }
 
 // The random part.  Only rng's raw output is used, so that a seed gives the
@@ -206,16 +186,15 @@ std::vector<int> random_keys(unsigned seed, int count) {
 // column list; or at the group dot plot of VALUE by the two samples, so
 // that the chart and the keys after it get their share.
 std::vector<int> script_for_seed(unsigned seed) {
-    std::vector<int> keys = fixture_keys();
-    if (seed % 3 != 0) append(keys, {key('Q'), key('K')});
+    KeyScript keys = fixture_keys();
+    if (seed % 3 != 0) keys.type("QK");
     if (seed % 3 == 2) {
-        append(keys, {KEY_HOME, KEY_ENTER, KEY_HOME, KEY_ENTER, KEY_HOME, KEY_DOWN, KEY_ENTER,
-                      KEY_ESC});
+        keys.choose_entry(0).choose_entry(0).choose_entry(1).press(KEY_ESC);
         // No median of differences, the pause, and Yes at " Show graph ".
-        append(keys, {KEY_ENTER, KEY_ENTER, key('Y')});
+        keys.press(KEY_ENTER, 2).type("Y");
     }
-    append(keys, random_keys(seed, KEYS_PER_SCRIPT));
-    keys.insert(keys.end(), ESC_TAIL, KEY_ESC);
+    keys.then(random_keys(seed, KEYS_PER_SCRIPT));
+    keys.press(KEY_ESC, ESC_TAIL);
     return keys;
 }
 
@@ -577,8 +556,7 @@ TEST_F(RandomKeys, ChartScriptsStartAtTheDrawnPlot) {
 // cut down to a key past the start screen and the one that opens the File
 // pull-down, where it still stops.
 TEST_F(RandomKeys, ScriptEndingInADialogIsCaughtAndShortened) {
-    std::vector<int> keys = fixture_keys();
-    append(keys, {key('F'), key('L')});
+    const std::vector<int> keys = fixture_keys().type("FL");
     const std::string failure = run_script(scratch_.path(), keys, {RUN_SECONDS, true, true});
     EXPECT_EQ(failure, "the Esc keys did not bring the menu bar back alone");
     const std::vector<int> shortest = shrink(scratch_.path(), keys, failure);

@@ -13,6 +13,7 @@
 #include "shell/handlers.h"
 #include "stats/ln_factorial.h"
 #include "tests/program_session.h"
+#include "tests/screen_capture.h"
 #include "worksheet/samples.h"
 
 namespace {
@@ -261,24 +262,18 @@ TEST_F(Program, ExitWithoutChangesEndsWithStatusZeroInTheStartDirectory) {
 }
 
 // Data, Edit Data, "1" stored, Esc: the worksheet now has unsaved changes.
-const std::vector<int> CHANGE_A_CELL = {KEY_ENTER, key('D'), KEY_ENTER, key('1'), KEY_ENTER,
-                                        KEY_ESC};
-
-std::vector<int> then(std::vector<int> keys, std::initializer_list<int> more) {
-    keys.insert(keys.end(), more);
-    return keys;
-}
+KeyScript change_a_cell() { return KeyScript{KEY_ENTER}.type("D").press(KEY_ENTER).enter_text("1").press(KEY_ESC); }
 
 TEST_F(Program, ExitWithUnsavedChangesGoesOnOnlyWithEnter) {
-    ASSERT_EQ(run_program(then(CHANGE_A_CELL, {key('E'), key('x')})), STILL_RUNNING);
+    ASSERT_EQ(run_program(change_a_cell().type("Ex")), STILL_RUNNING);
     EXPECT_EQ(screen_bytes(12, 25, 28), " Make sure, file is saved ! ");
     EXPECT_EQ(headless_beep_count(), 1);
 
-    ASSERT_EQ(run_program(then(CHANGE_A_CELL, {key('E'), key('x'), KEY_ESC})), STILL_RUNNING);
+    ASSERT_EQ(run_program(change_a_cell().type("Ex").press(KEY_ESC)), STILL_RUNNING);
     EXPECT_EQ(highlighted_bar_column(), EXIT_COLUMN);
     EXPECT_EQ(window_count(), 1);
 
-    ASSERT_EQ(run_program(then(CHANGE_A_CELL, {key('E'), key('x'), key('y'), KEY_ENTER, KEY_ENTER})),
+    ASSERT_EQ(run_program(change_a_cell().type("Exy").press(KEY_ENTER, 2)),
               0);
     EXPECT_EQ(headless_beep_count(), 2);
 }
