@@ -7,7 +7,7 @@
 #include <string>
 
 #include "stats/exact_test.h"
-#include "worksheet/worksheet.h"
+#include "stats/ln_factorial.h"
 
 namespace {
 
