@@ -22,33 +22,23 @@ std::string window_line(const ScreenSnapshot& screen, int row) {
 
 class RxkWindow : public ::testing::Test {
 protected:
-    void SetUp() override {
-        start_empty_worksheet();
-        set_hot_key(SNAPSHOT_KEY, take_snapshot, 0);
-        snapshots.clear();
-    }
-    void type(const std::string& text) {
-        for (char c : text) keys.push_back(c == '\r' ? KEY_ENTER : key_for_char(static_cast<unsigned char>(c)));
-    }
-    void key(int k, int times = 1) { keys.insert(keys.end(), times, k); }
-    void snapshot() { keys.push_back(SNAPSHOT_KEY); }
+    void SetUp() override { start_empty_worksheet(); }
+    // Esc ends the grid, Enter the closing pause.
     void run() {
-        key(KEY_ESC);    // ends the grid
-        key(KEY_ENTER);  // the closing pause
-        EXPECT_TRUE(run_handler(run_rxk_chi_square, keys));
-        EXPECT_EQ(window_count(), 0);
+        script.press(KEY_ESC).press(KEY_ENTER);
+        run_to_end(run_rxk_chi_square, script);
     }
-    std::vector<int> keys;
+    KeyScript script;
 };
 
 TEST_F(RxkWindow, TwoByTwoIsAnalysedOnceCompleteAndAgainAfterAnEdit) {
-    type("2\r2\r");
-    type("12\r5\r7\r");
-    snapshot();  // one cell missing: no analysis
-    type("18\r");
-    snapshot();
-    type("20\r");  // the cursor stayed on the last cell: analysed again
-    snapshot();
+    script.type("2\r2\r");
+    script.type("12\r5\r7\r");
+    script.snapshot();  // one cell missing: no analysis
+    script.type("18\r");
+    script.snapshot();
+    script.type("20\r");  // the cursor stayed on the last cell: analysed again
+    script.snapshot();
     run();
     ASSERT_EQ(snapshots.size(), 3u);
     EXPECT_EQ(window_line(snapshots[0], 1), "       c1     c2");
@@ -63,17 +53,17 @@ TEST_F(RxkWindow, TwoByTwoIsAnalysedOnceCompleteAndAgainAfterAnEdit) {
 }
 
 TEST_F(RxkWindow, RowsAboveColumnsAreSwappedAndTheGridMovesWithinItsEdges) {
-    type("5\r3\r");
-    key(KEY_UP);
-    key(KEY_LEFT);   // stays at r1 c1
-    type("4\r");     // r1 c1, then the cursor moves to c2
-    key(KEY_RIGHT, 9);  // stops at c5
-    type("-3\r");    // refused: c5 keeps its state
-    type("ab\r");    // text counts as 0; from the last column to r2 c1
-    key(KEY_RIGHT, 9);
-    key(KEY_DOWN, 5);  // stops at r3
-    type("7\r");     // r3 c5 (the last cell): the cursor stays
-    snapshot();
+    script.type("5\r3\r");
+    script.press(KEY_UP);
+    script.press(KEY_LEFT);   // stays at r1 c1
+    script.type("4\r");     // r1 c1, then the cursor moves to c2
+    script.press(KEY_RIGHT, 9);  // stops at c5
+    script.type("-3\r");    // refused: c5 keeps its state
+    script.type("ab\r");    // text counts as 0; from the last column to r2 c1
+    script.press(KEY_RIGHT, 9);
+    script.press(KEY_DOWN, 5);  // stops at r3
+    script.type("7\r");     // r3 c5 (the last cell): the cursor stays
+    script.snapshot();
     run();
     ASSERT_EQ(snapshots.size(), 1u);
     EXPECT_EQ(window_line(snapshots[0], 1), "       c1     c2     c3     c4     c5");
@@ -86,13 +76,13 @@ TEST_F(RxkWindow, RowsAboveColumnsAreSwappedAndTheGridMovesWithinItsEdges) {
 // A 3 x 7 table has 12 components: the 12th would fall below the window's
 // last row, so the listing pauses and goes on at the top of its page.
 TEST_F(RxkWindow, ComponentsPastTheWindowPauseAndGoOnAtTheTop) {
-    type("3\r7\r");
+    script.type("3\r7\r");
     const int counts[3][7] = {{30, 22, 25, 18, 40, 33, 27}, {12, 35, 20, 28, 15, 30, 25}, {25, 18, 30, 22, 19, 24, 36}};
     for (const auto& row : counts)
-        for (int c : row) type(std::to_string(c) + "\r");
-    snapshot();  // at the ">>" pause
-    key(KEY_ENTER);
-    snapshot();
+        for (int c : row) script.type(std::to_string(c) + "\r");
+    script.snapshot();  // at the ">>" pause
+    script.press(KEY_ENTER);
+    script.snapshot();
     run();
     ASSERT_EQ(snapshots.size(), 2u);
     for (int n = 1; n <= 11; ++n)
@@ -110,8 +100,8 @@ TEST_F(RxkWindow, ComponentsPastTheWindowPauseAndGoOnAtTheTop) {
 // same rank sum; the p is this system's t tail at 52 degrees of freedom
 // (R's pt: 0.00026).
 TEST_F(RxkWindow, TwoByKTableShowsTheTrend) {
-    type("2\r4\r2\r5\r8\r12\r12\r8\r5\r2\r");
-    snapshot();
+    script.type("2\r4\r2\r5\r8\r12\r12\r8\r5\r2\r");
+    script.snapshot();
     run();
     ASSERT_EQ(snapshots.size(), 1u);
     EXPECT_EQ(window_line(snapshots[0], 5).substr(0, 9), " N= 54   ");
@@ -119,8 +109,8 @@ TEST_F(RxkWindow, TwoByKTableShowsTheTrend) {
 }
 
 TEST_F(RxkWindow, ARuleStopsTheTestAndTheTrendStillRuns) {
-    type("2\r3\r10\r0\r10\r10\r0\r10\r");
-    snapshot();
+    script.type("2\r3\r10\r0\r10\r10\r0\r10\r");
+    script.snapshot();
     run();
     ASSERT_EQ(snapshots.size(), 1u);
     EXPECT_EQ(window_line(snapshots[0], 5), " N= 40 (expected frequency < 1)");
