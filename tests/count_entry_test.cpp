@@ -14,8 +14,7 @@ class CountEntry : public ::testing::Test {
 protected:
     void SetUp() override {
         headless_start();
-        snapshots.clear();
-        set_hot_key(SNAPSHOT_KEY, take_snapshot, 0);
+        start_capturing();
         open_window(4, 1, 24, 78, BOX_SINGLE, 0x00, 0x1E);
     }
     void TearDown() override { close_window(); }
