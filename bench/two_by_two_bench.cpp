@@ -7,7 +7,7 @@
 #include "bench/r_reference.h"
 #include "stats/paired_two_by_two.h"
 #include "stats/unpaired_two_by_two.h"
-#include "worksheet/worksheet.h"
+#include "stats/ln_factorial.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include "shell/count_entry.h"
 #include "shell/procedure_kit.h"
 #include "shell/prompts.h"
-#include "worksheet/worksheet.h"
+#include "stats/ln_factorial.h"
 #include "stats/paired_two_by_two.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include "platform/kit.h"
 #include "shell/count_entry.h"
 #include "shell/procedure_kit.h"
-#include "worksheet/worksheet.h"
+#include "stats/ln_factorial.h"
 #include "stats/unpaired_two_by_two.h"
 
 namespace {

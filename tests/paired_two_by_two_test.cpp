@@ -5,7 +5,7 @@
 
 #include <cmath>
 
-#include "worksheet/worksheet.h"
+#include "stats/ln_factorial.h"
 
 namespace {
 

@@ -6,6 +6,7 @@
 
 #include "platform/headless.h"
 #include "platform/kit.h"
+#include "stats/ln_factorial.h"
 #include "stats/paired_two_by_two_window.h"
 #include "stats/unpaired_two_by_two_window.h"
 #include "tests/screen_capture.h"
