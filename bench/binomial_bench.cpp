@@ -13,7 +13,7 @@
 #include "stats/binomial_distribution.h"
 #include "stats/exact_binomial_limits.h"
 #include "stats/exact_test.h"
-#include "worksheet/worksheet.h"
+#include "stats/ln_factorial.h"
 
 namespace {
 

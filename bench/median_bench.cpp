@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "bench/r_reference.h"
+#include "stats/ln_factorial.h"
 #include "stats/median.h"
 #include "worksheet/worksheet.h"
 

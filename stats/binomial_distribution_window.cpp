@@ -5,7 +5,7 @@
 #include "shell/procedure_kit.h"
 #include "shell/prompts.h"
 #include "stats/binomial_distribution.h"
-#include "worksheet/worksheet.h"
+#include "stats/ln_factorial.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "shell/prompts.h"
 #include "stats/exact_binomial_limits.h"
 #include "stats/single_proportion.h"
-#include "worksheet/worksheet.h"
+#include "stats/ln_factorial.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "worksheet/worksheet.h"
+#include "stats/ln_factorial.h"
 
 namespace {
 

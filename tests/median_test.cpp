@@ -6,7 +6,7 @@
 #include <limits>
 #include <vector>
 
-#include "worksheet/worksheet.h"
+#include "stats/ln_factorial.h"
 
 namespace {
 

@@ -12,6 +12,7 @@
 #include "platform/kit.h"
 #include "shell/handlers.h"
 #include "shell/prompts.h"
+#include "stats/ln_factorial.h"
 #include "tests/screen_capture.h"
 #include "tests/worksheet_fixture.h"
 #include "worksheet/samples.h"

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "stats/exact_binomial_limits.h"
-#include "worksheet/worksheet.h"
+#include "stats/ln_factorial.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "platform/headless.h"
 #include "platform/kit.h"
 #include "tests/direct_input_screen.h"
-#include "worksheet/worksheet.h"
+#include "stats/ln_factorial.h"
 
 namespace {
 
