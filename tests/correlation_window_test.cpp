@@ -60,12 +60,6 @@ class CorrelationWindow : public ::testing::Test {
 protected:
     void SetUp() override {
         start_empty_worksheet();
-        std::memset(sample_members, 0, sizeof sample_members);
-        std::memset(sample_size, 0, sizeof sample_size);
-        current_sample = 0;
-        current_column = 0;
-        set_hot_key(SNAPSHOT_KEY, take_snapshot, 0);
-        snapshots.clear();
         script.clear();
     }
     void TearDown() override { clear_worksheet(); }
@@ -82,29 +76,18 @@ protected:
         for (int row = 0; row < rows; ++row) sample_members[0][row] = '*';
         sample_size[0] = static_cast<int16_t>(rows);
     }
-    void key(int k, int times = 1) { script.insert(script.end(), times, k); }
-    void choose_entry(int index) {
-        key(KEY_HOME);
-        key(KEY_DOWN, index);
-        key(KEY_ENTER);
-    }
     // Sample 0, then X in column 0 and Y in column 1.
     void choose_sample_and_columns() {
-        choose_entry(0);
-        choose_entry(0);
-        choose_entry(1);
+        script.choose_entry(0);
+        script.choose_entry(0);
+        script.choose_entry(1);
     }
-    void snapshot() { key(SNAPSHOT_KEY); }
     // Runs the handler over the script; it must use every key and close its
     // window.
     void run() {
-        headless_keys(script);
-        script.clear();
-        run_correlation();
-        EXPECT_EQ(headless_keys_left(), 0);
-        EXPECT_EQ(window_count(), 0);
+        run_to_end(run_correlation, script);
     }
-    std::vector<int> script;
+    KeyScript script;
 };
 
 // The rising case of the computation's tests (R: cor.test, lm), with row 5
@@ -117,15 +100,15 @@ TEST_F(CorrelationWindow, FullResultWithASkippedRow) {
     free_cell(5, 1);
     put_text(0, 2, "ABC");
     put_number(1, 2, 7);
-    choose_entry(0);  // the sample
-    choose_entry(2);  // mixed: a warning, then asked again
-    key(KEY_ENTER);   // closes the warning
-    choose_entry(0);  // X
-    choose_entry(0);  // X again for Y: asked again
-    choose_entry(1);  // Y
-    snapshot();
-    key(KEY_ENTER);
-    key(NO);  // " Show graph "
+    script.choose_entry(0);  // the sample
+    script.choose_entry(2);  // mixed: a warning, then asked again
+    script.press(KEY_ENTER);   // closes the warning
+    script.choose_entry(0);  // X
+    script.choose_entry(0);  // X again for Y: asked again
+    script.choose_entry(1);  // Y
+    script.snapshot();
+    script.press(KEY_ENTER);
+    script.press(NO);  // " Show graph "
     run();
     ASSERT_EQ(snapshots.size(), 1u);
     const std::vector<std::string> expected = {
@@ -168,9 +151,9 @@ TEST_F(CorrelationWindow, ScatterPlotOfTheUsedRows) {
     fill({1, 2, 2, 3, 4, 100, 5, 5, 5, 6, 7, 8, 9}, {2, 1, 3, 3, 5, 0, 4, 6, 6, 8, 7, 9, 9});
     free_cell(5, 1);
     choose_sample_and_columns();
-    key(KEY_ENTER);
-    key(YES);
-    key(key_for_char('x'));  // ends the chart
+    script.press(KEY_ENTER);
+    script.press(YES);
+    script.press(key_for_char('x'));  // ends the chart
     run();
     std::vector<std::string> texts;
     for (const GraphicsText& t : graphics_texts()) texts.push_back(t.text);
@@ -188,9 +171,9 @@ TEST_F(CorrelationWindow, ScatterPlotOfTheUsedRows) {
 TEST_F(CorrelationWindow, AnInterceptOfZeroStillDrawsTheLine) {
     fill({-2, -1, 0, 1, 2}, {-1, -2, 0, 2, 1});
     choose_sample_and_columns();
-    key(KEY_ENTER);
-    key(YES);
-    key(key_for_char('x'));
+    script.press(KEY_ENTER);
+    script.press(YES);
+    script.press(key_for_char('x'));
     run();
     ASSERT_FALSE(graphics_texts().empty());
     EXPECT_EQ(graphics_texts().front().text,
@@ -253,9 +236,9 @@ TEST_F(CorrelationWindow, EdgeCasesLeaveOutWhatIsUndefined) {
         SetUp();
         fill(c.x, c.y);
         choose_sample_and_columns();
-        snapshot();
-        key(KEY_ENTER);
-        if (c.chart) key(NO);
+        script.snapshot();
+        script.press(KEY_ENTER);
+        if (c.chart) script.press(NO);
         run();
         ASSERT_EQ(snapshots.size(), 1u);
         for (std::size_t i = 0; i < c.lines.size(); ++i)
@@ -266,11 +249,11 @@ TEST_F(CorrelationWindow, EdgeCasesLeaveOutWhatIsUndefined) {
 
 TEST_F(CorrelationWindow, EscBeforeTheSecondColumnEndsWithTheNamesOnly) {
     fill({1, 2, 3}, {3, 1, 2});
-    choose_entry(0);
-    choose_entry(0);
-    key(KEY_ESC);
-    snapshot();
-    key(KEY_ENTER);
+    script.choose_entry(0);
+    script.choose_entry(0);
+    script.press(KEY_ESC);
+    script.snapshot();
+    script.press(KEY_ENTER);
     run();
     ASSERT_EQ(snapshots.size(), 1u);
     EXPECT_EQ(window_lines(snapshots[0]), paused_window({"", " " + SAMPLE_NAME, "", " " + X_NAME}));
@@ -280,8 +263,8 @@ TEST_F(CorrelationWindow, FewerThanTwoPairsShowNoResult) {
     fill({1, 2}, {3, 4});
     free_cell(1, 0);
     choose_sample_and_columns();
-    snapshot();
-    key(KEY_ENTER);
+    script.snapshot();
+    script.press(KEY_ENTER);
     run();
     ASSERT_EQ(snapshots.size(), 1u);
     EXPECT_EQ(window_lines(snapshots[0]), paused_window({"", " " + SAMPLE_NAME, "", " " + X_NAME, " " + Y_NAME}));
@@ -289,10 +272,10 @@ TEST_F(CorrelationWindow, FewerThanTwoPairsShowNoResult) {
 
 TEST_F(CorrelationWindow, SampleNotDefinedEndsTheScreen) {
     fill({1, 2, 3}, {3, 1, 2});
-    choose_entry(2);
-    snapshot();
-    key(KEY_ENTER);  // the message box
-    key(KEY_ENTER);  // the pause
+    script.choose_entry(2);
+    script.snapshot();
+    script.press(KEY_ENTER);  // the message box
+    script.press(KEY_ENTER);  // the pause
     run();
     ASSERT_EQ(snapshots.size(), 1u);
     EXPECT_TRUE(shows(snapshots[0], "Sample not defined!"));

@@ -58,12 +58,6 @@ class CrossTableWindow : public ::testing::Test {
 protected:
     void SetUp() override {
         start_empty_worksheet();
-        std::memset(sample_members, 0, sizeof sample_members);
-        std::memset(sample_size, 0, sizeof sample_size);
-        current_sample = 0;
-        current_column = 0;
-        set_hot_key(SNAPSHOT_KEY, take_snapshot, 0);
-        snapshots.clear();
     }
     void TearDown() override { clear_worksheet(); }
 
@@ -89,25 +83,19 @@ protected:
             }
         add_members(0, 0, row);
     }
-    void key(int k, int times = 1) { script.insert(script.end(), times, k); }
-    void choose(int entry) {
-        key(KEY_HOME);
-        key(KEY_DOWN, entry);
-        key(KEY_ENTER);
-    }
     // Sample, row column and column column (-1: Esc), then the closing pause
     // with a snapshot.
     void choose_all(int sample, int row_column, int column_column) {
-        choose(sample);
-        choose(row_column);
+        script.choose_entry(sample);
+        script.choose_entry(row_column);
         if (column_column < 0)
-            key(KEY_ESC);
+            script.press(KEY_ESC);
         else
-            choose(column_column);
+            script.choose_entry(column_column);
     }
     void end_with_snapshot() {
-        key(SNAPSHOT_KEY);
-        key(KEY_ENTER);
+        script.snapshot();
+        script.press(KEY_ENTER);
     }
     // Runs the handler over the script: it must use every key, close its
     // window and leave the current sample alone.
@@ -117,7 +105,7 @@ protected:
         EXPECT_EQ(window_count(), 0);
         EXPECT_EQ(current_sample, 0);
     }
-    std::vector<int> script;
+    KeyScript script;
 };
 
 // Labels in byte order, whole in the one-way table; rows outside the sample
@@ -164,7 +152,7 @@ TEST_F(CrossTableWindow, OneWayListingPausesAfterNineteenLines) {
     for (int i = 0; i < 20; ++i) put_text(i, 0, labels[i].c_str());
     add_members(0, 0, 20);
     choose_all(0, 0, -1);
-    key(KEY_ENTER);  // the pause after the 19th line
+    script.press(KEY_ENTER);  // the pause after the 19th line
     end_with_snapshot();
     run();
     ASSERT_EQ(snapshots.size(), 1u);
@@ -221,10 +209,10 @@ TEST_F(CrossTableWindow, NumericColumnIsAskedAgain) {
     put_number(0, 0, 1.0f);
     fill(1, {"A", "B", "A"});
     add_members(0, 0, 3);
-    choose(0);
-    choose(0);  // numbers: refused
-    choose(1);
-    key(KEY_ESC);
+    script.choose_entry(0);
+    script.choose_entry(0);  // numbers: refused
+    script.choose_entry(1);
+    script.press(KEY_ESC);
     end_with_snapshot();
     run();
     ASSERT_EQ(snapshots.size(), 1u);
@@ -303,8 +291,8 @@ TEST_F(CrossTableWindow, FifteenRowClassesPauseAndScroll) {
     for (int k = 0; k < 15; ++k) rows.push_back("R" + std::to_string(10 + k));
     fill_table(rows, {"X", "Y"}, std::vector<int>(30, 1));
     choose_all(0, 0, 1);
-    key(SNAPSHOT_KEY);
-    key(KEY_ENTER);  // the pause after the fifteenth row
+    script.snapshot();
+    script.press(KEY_ENTER);  // the pause after the fifteenth row
     end_with_snapshot();
     run();
     ASSERT_EQ(snapshots.size(), 2u);

@@ -58,16 +58,10 @@ class LifeTableWindow : public ::testing::Test {
 protected:
     void SetUp() override {
         start_empty_worksheet();
-        std::memset(sample_members, 0, sizeof sample_members);
-        std::memset(sample_size, 0, sizeof sample_size);
         std::strcpy(column_name_buffers[0], "MONTHS");
         const char* names[] = {"LOST", "DRUG", "PLACEBO", "SHORT", "NOTIME"};
         for (int s = 0; s < 5; ++s) std::strcpy(sample_name_buffers[s], names[s]);
-        current_sample = 0;
-        current_column = 0;
         life_table_time_column = 0;
-        set_hot_key(SNAPSHOT_KEY, take_snapshot, 0);
-        snapshots.clear();
     }
     void TearDown() override { clear_worksheet(); }
 
@@ -91,23 +85,12 @@ protected:
         sample_members[sample][row] = '*';
         ++sample_size[sample];
     }
-    void key(int k, int times = 1) { script.insert(script.end(), times, k); }
-    void choose_entry(int index) {
-        key(KEY_HOME);
-        key(KEY_DOWN, index);
-        key(KEY_ENTER);
-    }
-    void snapshot() { key(SNAPSHOT_KEY); }
     // Runs the handler over the script; it must use every key and close
     // its window.
     void run() {
-        headless_keys(script);
-        script.clear();
-        run_life_table();
-        EXPECT_EQ(headless_keys_left(), 0);
-        EXPECT_EQ(window_count(), 0);
+        run_to_end(run_life_table, script);
     }
-    std::vector<int> script;
+    KeyScript script;
     int next_row = 0;
 };
 
@@ -118,23 +101,23 @@ TEST_F(LifeTableWindow, ThreeGroupsAndOneWithoutTimes) {
     fill_group(2, {1, 4, 6, 10}, {0, 0, 0, 0});
     fill_group(3, {3, 4, 4, 6, 7, 9, 10, 13}, {0, 0, 1, 0, 0, 0, 0, 0});
     append({{4, NO_TIME, false}, {4, NO_TIME, false}});
-    choose_entry(0);  // the time column
-    choose_entry(0);  // the censoring sample
-    choose_entry(1);
-    choose_entry(0);  // the censoring sample again: refused
-    choose_entry(2);
-    choose_entry(1);  // a group again: refused
-    choose_entry(3);
-    choose_entry(4);
-    snapshot();  // the group list still open
-    key(KEY_ESC);
+    script.choose_entry(0);  // the time column
+    script.choose_entry(0);  // the censoring sample
+    script.choose_entry(1);
+    script.choose_entry(0);  // the censoring sample again: refused
+    script.choose_entry(2);
+    script.choose_entry(1);  // a group again: refused
+    script.choose_entry(3);
+    script.choose_entry(4);
+    script.snapshot();  // the group list still open
+    script.press(KEY_ESC);
     for (int g = 0; g < 4; ++g) {
-        snapshot();  // each group's " >>" pause
-        key(KEY_ENTER);
+        script.snapshot();  // each group's " >>" pause
+        script.press(KEY_ENTER);
     }
-    key(KEY_ENTER);  // the closing pause
-    snapshot();
-    key(NO);
+    script.press(KEY_ENTER);  // the closing pause
+    script.snapshot();
+    script.press(NO);
     run();
     ASSERT_EQ(snapshots.size(), 6u);
 
@@ -218,16 +201,16 @@ TEST_F(LifeTableWindow, LongTablePausesAfterFourteenLines) {
                    14, 15, 15, 16, 17, 18, 19, 20, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31},
                {0, 0, 1, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0,
                 0, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0});
-    choose_entry(0);
-    choose_entry(0);
-    choose_entry(1);
-    key(KEY_ESC);
-    snapshot();
-    key(KEY_ENTER);  // the page's pause
-    snapshot();
-    key(KEY_ENTER);  // the group's " >>"
-    key(KEY_ENTER);  // the closing pause
-    key(NO);
+    script.choose_entry(0);
+    script.choose_entry(0);
+    script.choose_entry(1);
+    script.press(KEY_ESC);
+    script.snapshot();
+    script.press(KEY_ENTER);  // the page's pause
+    script.snapshot();
+    script.press(KEY_ENTER);  // the group's " >>"
+    script.press(KEY_ENTER);  // the closing pause
+    script.press(NO);
     run();
     ASSERT_EQ(snapshots.size(), 2u);
     // The table of the computation's test in the window's formats, as R's
@@ -281,15 +264,15 @@ TEST_F(LifeTableWindow, FourteenLinesFillOnePage) {
     std::vector<int> censored(19, 0);
     censored[18] = 1;  // so that the censoring sample is defined
     fill_group(1, times, censored);
-    choose_entry(0);
-    choose_entry(0);
-    choose_entry(1);
-    key(KEY_ESC);
-    snapshot();
-    key(KEY_ENTER);
-    snapshot();
-    key(KEY_ENTER, 2);
-    key(NO);
+    script.choose_entry(0);
+    script.choose_entry(0);
+    script.choose_entry(1);
+    script.press(KEY_ESC);
+    script.snapshot();
+    script.press(KEY_ENTER);
+    script.snapshot();
+    script.press(KEY_ENTER, 2);
+    script.press(NO);
     run();
     ASSERT_EQ(snapshots.size(), 2u);
     std::vector<std::string> page = window_lines(snapshots[0]);
@@ -303,13 +286,13 @@ TEST_F(LifeTableWindow, FourteenLinesFillOnePage) {
 // and no tables and no chart.
 TEST_F(LifeTableWindow, UndefinedGroupEndsTheRun) {
     fill_group(1, {1, 2, 3, 4, 5, 6, 7}, {0, 0, 0, 0, 0, 0, 0});
-    choose_entry(0);
-    choose_entry(0);
-    choose_entry(1);
-    choose_entry(5);  // never defined
-    snapshot();
-    key(KEY_ENTER);  // the box
-    key(KEY_ENTER);  // the closing pause
+    script.choose_entry(0);
+    script.choose_entry(0);
+    script.choose_entry(1);
+    script.choose_entry(5);  // never defined
+    script.snapshot();
+    script.press(KEY_ENTER);  // the box
+    script.press(KEY_ENTER);  // the closing pause
     run();
     ASSERT_EQ(snapshots.size(), 1u);
     EXPECT_NE(snapshots[0].chars[13].find("Sample not defined!"), std::string::npos);
@@ -326,9 +309,9 @@ TEST_F(LifeTableWindow, EscapesEndWithThePause) {
     };
     const Case cases[] = {{{}, -1}, {{0}, -1}, {{0, 0}, 0}};
     for (const Case& c : cases) {
-        for (int entry : c.picks) choose_entry(entry);
-        key(KEY_ESC);
-        key(KEY_ENTER);  // the closing pause
+        for (int entry : c.picks) script.choose_entry(entry);
+        script.press(KEY_ESC);
+        script.press(KEY_ENTER);  // the closing pause
         run();
         EXPECT_EQ(life_table_time_column, c.time_column_after);
     }
@@ -341,17 +324,17 @@ TEST_F(LifeTableWindow, EscapesEndWithThePause) {
 TEST_F(LifeTableWindow, ElevenGroups) {
     for (int s = 5; s < SAMPLE_COUNT; ++s) std::snprintf(sample_name_buffers[s], 12, "G%d", s + 1);
     for (int s = 1; s < SAMPLE_COUNT; ++s) fill_group(s, {static_cast<float>(s)}, {0});
-    choose_entry(0);
-    choose_entry(0);
-    snapshot();
-    key(KEY_ENTER);  // " Sample not defined! "
-    for (int s = 1; s < SAMPLE_COUNT; ++s) choose_entry(s);
-    choose_entry(3);  // refused: already a group
-    snapshot();
-    key(KEY_ESC);
-    key(KEY_ENTER, SAMPLE_COUNT - 1);  // each group's " >>"
-    key(KEY_ENTER);
-    key(NO);
+    script.choose_entry(0);
+    script.choose_entry(0);
+    script.snapshot();
+    script.press(KEY_ENTER);  // " Sample not defined! "
+    for (int s = 1; s < SAMPLE_COUNT; ++s) script.choose_entry(s);
+    script.choose_entry(3);  // refused: already a group
+    script.snapshot();
+    script.press(KEY_ESC);
+    script.press(KEY_ENTER, SAMPLE_COUNT - 1);  // each group's " >>"
+    script.press(KEY_ENTER);
+    script.press(NO);
     run();
     ASSERT_EQ(snapshots.size(), 2u);
     EXPECT_NE(snapshots[0].chars[13].find("Sample not defined!"), std::string::npos);
@@ -365,14 +348,14 @@ TEST_F(LifeTableWindow, ElevenGroups) {
 TEST_F(LifeTableWindow, ChartOfAllGroups) {
     fill_group(1, {2, 3, 3, 5, 7, 8, 8, 9, 11, 12, 14, 15}, {0, 0, 0, 1, 0, 0, 0, 0, 0, 1, 0, 0});
     fill_group(2, {1, 4, 6, 10}, {0, 0, 0, 0});
-    choose_entry(0);
-    choose_entry(0);
-    choose_entry(1);
-    choose_entry(2);
-    key(KEY_ESC);
-    key(KEY_ENTER, 3);
-    key(YES);
-    key(key_for_char('x'));  // ends the chart
+    script.choose_entry(0);
+    script.choose_entry(0);
+    script.choose_entry(1);
+    script.choose_entry(2);
+    script.press(KEY_ESC);
+    script.press(KEY_ENTER, 3);
+    script.press(YES);
+    script.press(key_for_char('x'));  // ends the chart
     run();
     std::vector<std::string> texts;
     for (const GraphicsText& t : graphics_texts()) texts.push_back(t.text);
@@ -390,13 +373,13 @@ TEST_F(LifeTableWindow, ChartOfAllGroups) {
 // negative zero prints as 0.
 TEST_F(LifeTableWindow, TimesFitTheirColumn) {
     fill_group(1, {-1.234567e20f, -0.0f, 3, 4, 5, 6, 7}, {0, 0, 0, 0, 0, 0, 0});
-    choose_entry(0);
-    choose_entry(0);
-    choose_entry(1);
-    key(KEY_ESC);
-    snapshot();
-    key(KEY_ENTER, 2);
-    key(NO);
+    script.choose_entry(0);
+    script.choose_entry(0);
+    script.choose_entry(1);
+    script.press(KEY_ESC);
+    script.snapshot();
+    script.press(KEY_ENTER, 2);
+    script.press(NO);
     run();
     ASSERT_EQ(snapshots.size(), 1u);
     EXPECT_EQ(window_line(snapshots[0], 4), "-1.2346e+20      1       7    7     0.857     0.857");

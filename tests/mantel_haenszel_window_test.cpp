@@ -143,12 +143,6 @@ class MantelHaenszelHandler : public ::testing::Test {
 protected:
     void SetUp() override {
         start_empty_worksheet();
-        std::memset(sample_members, 0, sizeof sample_members);
-        std::memset(sample_size, 0, sizeof sample_size);
-        current_sample = 0;
-        current_column = 0;
-        set_hot_key(SNAPSHOT_KEY, take_snapshot, 0);
-        snapshots.clear();
     }
     void TearDown() override { clear_worksheet(); }
 
@@ -162,20 +156,13 @@ protected:
         sample_members[sample][row] = '*';
         ++sample_size[sample];
     }
-    void key(int k, int times = 1) { script.insert(script.end(), times, k); }
-    void choose_entry(int index) {
-        key(KEY_HOME);
-        key(KEY_DOWN, index);
-        key(KEY_ENTER);
-    }
-    void snapshot() { key(SNAPSHOT_KEY); }
     // Runs the test over the script; it must use every key and close its window.
     void run() {
         EXPECT_TRUE(run_handler(run_mantel_haenszel, script));
         script.clear();
         EXPECT_EQ(window_count(), 0);
     }
-    std::vector<int> script;
+    KeyScript script;
 };
 
 // Fifteen strata among seventeen rows (one outside the sample, one with an
@@ -199,18 +186,18 @@ TEST_F(MantelHaenszelHandler, FifteenStrataPauseAfterThirteenAndScroll) {
                     {2.0f + r % 5, 3.0f + (r * 7) % 6, 1.0f + (r * 3) % 4, 4.0f + (r * 5) % 7});
     }
     put_text(0, 4, "TEXT");
-    choose_entry(SAMPLE);
-    choose_entry(4);  // a text column: the list opens again
-    choose_entry(0);
-    choose_entry(0);  // taken for a already: the arrow and the list again
-    choose_entry(1);
-    snapshot();       // the list for c
-    choose_entry(2);
-    choose_entry(3);
-    snapshot();       // after 13 strata
-    key(KEY_ENTER);
-    snapshot();       // the end
-    key(KEY_ENTER);
+    script.choose_entry(SAMPLE);
+    script.choose_entry(4);  // a text column: the list opens again
+    script.choose_entry(0);
+    script.choose_entry(0);  // taken for a already: the arrow and the list again
+    script.choose_entry(1);
+    script.snapshot();       // the list for c
+    script.choose_entry(2);
+    script.choose_entry(3);
+    script.snapshot();       // after 13 strata
+    script.press(KEY_ENTER);
+    script.snapshot();       // the end
+    script.press(KEY_ENTER);
     run();
     ASSERT_EQ(snapshots.size(), 3u);
 
@@ -270,10 +257,10 @@ TEST_F(MantelHaenszelHandler, RefusedCountShowsTheErrorLine) {
     put_stratum(1, SAMPLE, {10, 20, 5, 25});
     put_stratum(2, SAMPLE, {1, 2.9995f, 4, 4});
     put_stratum(3, SAMPLE, {8, 12, 4, 16});
-    choose_entry(SAMPLE);
-    for (int column = 0; column < 4; ++column) choose_entry(column);
-    snapshot();
-    key(KEY_ENTER);
+    script.choose_entry(SAMPLE);
+    for (int column = 0; column < 4; ++column) script.choose_entry(column);
+    script.snapshot();
+    script.press(KEY_ENTER);
     run();
     ASSERT_EQ(snapshots.size(), 1u);
     const std::vector<std::string> expected = {
@@ -294,18 +281,18 @@ TEST_F(MantelHaenszelHandler, RefusedCountShowsTheErrorLine) {
 // rows shows its box and is still the current sample afterwards.
 TEST_F(MantelHaenszelHandler, EscAndSampleNotDefined) {
     put_stratum(0, 0, {10, 20, 5, 25});
-    key(KEY_ESC);
-    snapshot();
-    key(KEY_ENTER);
+    script.press(KEY_ESC);
+    script.snapshot();
+    script.press(KEY_ENTER);
     run();
     ASSERT_EQ(snapshots.size(), 1u);
     EXPECT_EQ(window_lines(snapshots[0]), paused({}));
 
     snapshots.clear();
-    choose_entry(5);
-    snapshot();  // the box waits for its key
-    key(KEY_ENTER);
-    key(KEY_ENTER);
+    script.choose_entry(5);
+    script.snapshot();  // the box waits for its key
+    script.press(KEY_ENTER);
+    script.press(KEY_ENTER);
     run();
     ASSERT_EQ(snapshots.size(), 1u);
     EXPECT_NE(snapshots[0].chars[13].find("Sample not defined!"), std::string::npos);

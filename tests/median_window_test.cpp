@@ -50,12 +50,6 @@ protected:
     void SetUp() override {
         start_empty_worksheet();
         build_ln_factorial();
-        std::memset(sample_members, 0, sizeof sample_members);
-        std::memset(sample_size, 0, sizeof sample_size);
-        current_sample = 0;
-        current_column = 0;
-        set_hot_key(SNAPSHOT_KEY, take_snapshot, 0);
-        snapshots.clear();
         script.clear();
     }
     void TearDown() override { clear_worksheet(); }
@@ -73,30 +67,20 @@ protected:
         put_number(row, column, 1e6f);  // not a member
         sample_size[0] = static_cast<int16_t>(values.size() + 1);
     }
-    void key(int k, int times = 1) { script.insert(script.end(), times, k); }
-    void choose_entry(int index) {
-        key(KEY_HOME);
-        key(KEY_DOWN, index);
-        key(KEY_ENTER);
-    }
     // Sample and column chosen, the screen taken at its pause, then the
     // answer at " Show graph " (none where no chart is offered).
     void run_to_pause(int sample, int column, int answer) {
-        choose_entry(sample);
-        choose_entry(column);
-        key(SNAPSHOT_KEY);
-        key(KEY_ENTER);
-        if (answer != 0) key(answer);
+        script.choose_entry(sample);
+        script.choose_entry(column);
+        script.snapshot();
+        script.press(KEY_ENTER);
+        if (answer != 0) script.press(answer);
         run();
     }
     void run() {
-        headless_keys(script);
-        script.clear();
-        run_median_percentiles();
-        EXPECT_EQ(headless_keys_left(), 0) << "the screen asked for fewer keys than the script holds";
-        EXPECT_EQ(window_count(), 0);
+        run_to_end(run_median_percentiles, script);
     }
-    std::vector<int> script;
+    KeyScript script;
 };
 
 const int NO = key_for_char('N');
@@ -200,28 +184,28 @@ TEST_F(MedianPercentilesWindow, EqualValuesShowNoSpread) {
 // pauses at its mark and closes, and no chart is offered.
 TEST_F(MedianPercentilesWindow, EndsWithoutResultAtEscEmptySampleAndTwoValues) {
     fill_sample({4, 9});
-    key(KEY_ESC);
-    key(SNAPSHOT_KEY);
-    key(KEY_ENTER);
+    script.press(KEY_ESC);
+    script.snapshot();
+    script.press(KEY_ENTER);
     run();
     ASSERT_EQ(snapshots.size(), 1u);
     EXPECT_EQ(window_lines(snapshots[0]), paused_window({"", " Sample        ="}));
 
-    choose_entry(3);  // 4·sample has no rows
-    key(SNAPSHOT_KEY);
-    key(KEY_ENTER);  // closes the message box
-    key(SNAPSHOT_KEY);
-    key(KEY_ENTER);
+    script.choose_entry(3);  // 4·sample has no rows
+    script.snapshot();
+    script.press(KEY_ENTER);  // closes the message box
+    script.snapshot();
+    script.press(KEY_ENTER);
     run();
     ASSERT_EQ(snapshots.size(), 3u);
     EXPECT_NE(snapshots[1].chars[13].find("Sample not defined!"), std::string::npos);
     EXPECT_EQ(window_lines(snapshots[2]), paused_window({"", " Sample        =  4\xFA" "sample"}));
     EXPECT_EQ(current_sample, 3);
 
-    choose_entry(0);
-    choose_entry(0);
-    key(SNAPSHOT_KEY);
-    key(KEY_ENTER);
+    script.choose_entry(0);
+    script.choose_entry(0);
+    script.snapshot();
+    script.press(KEY_ENTER);
     run();
     ASSERT_EQ(snapshots.size(), 4u);
     EXPECT_EQ(window_lines(snapshots[3]),
@@ -232,11 +216,11 @@ TEST_F(MedianPercentilesWindow, EndsWithoutResultAtEscEmptySampleAndTwoValues) {
 // reads the queued Esc first.
 TEST_F(MedianPercentilesWindow, ChartOfTheSampleAfterTheScreen) {
     fill_sample(TWENTY);
-    choose_entry(0);
-    choose_entry(0);
-    key(KEY_ENTER);
-    key(YES);
-    key(key_for_char('x'));  // ends the chart
+    script.choose_entry(0);
+    script.choose_entry(0);
+    script.press(KEY_ENTER);
+    script.press(YES);
+    script.press(key_for_char('x'));  // ends the chart
     run();
     ASSERT_GE(graphics_texts().size(), 3u);
     EXPECT_EQ(graphics_texts()[0].text, SAMPLE_1 + "   (N= 20)");

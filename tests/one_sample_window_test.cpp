@@ -61,12 +61,6 @@ class OneSampleHandler : public ::testing::Test {
 protected:
     void SetUp() override {
         start_empty_worksheet();
-        std::memset(sample_members, 0, sizeof sample_members);
-        std::memset(sample_size, 0, sizeof sample_size);
-        current_sample = 0;
-        current_column = 0;
-        set_hot_key(SNAPSHOT_KEY, take_snapshot, 0);
-        snapshots.clear();
         script.clear();
     }
     void TearDown() override { clear_worksheet(); }
@@ -80,27 +74,16 @@ protected:
         }
         sample_size[0] = static_cast<int16_t>(rows.size());
     }
-    void key(int k, int times = 1) { script.insert(script.end(), times, k); }
-    void choose_entry(int index) {
-        key(KEY_HOME);
-        key(KEY_DOWN, index);
-        key(KEY_ENTER);
-    }
     // Sample 0, then columns 0 .. count - 1, then Esc.
     void choose_columns(int count) {
-        choose_entry(0);
-        for (int j = 0; j < count; ++j) choose_entry(j);
-        key(KEY_ESC);
+        script.choose_entry(0);
+        for (int j = 0; j < count; ++j) script.choose_entry(j);
+        script.press(KEY_ESC);
     }
-    void snapshot() { key(SNAPSHOT_KEY); }
     void run() {
-        headless_keys(script);
-        script.clear();
-        run_one_sample_test();
-        EXPECT_EQ(headless_keys_left(), 0);
-        EXPECT_EQ(window_count(), 0);
+        run_to_end(run_one_sample_test, script);
     }
-    std::vector<int> script;
+    KeyScript script;
 };
 
 // Three treatments in ten blocks with ties inside rows (the figures are R's
@@ -111,12 +94,12 @@ const Rows TEN_BLOCKS = {{1, 3, 5}, {2, 2, 6}, {1, 4, 4}, {3, 5, 7}, {2, 6, 8},
 TEST_F(OneSampleHandler, FriedmanWithKendallAndThePairs) {
     fill(TEN_BLOCKS);
     choose_columns(3);
-    snapshot();
-    key(KEY_ENTER);  // the pause before the pairs
-    snapshot();
-    key(KEY_ENTER);
-    snapshot();
-    key(NO);  // " Show graph "
+    script.snapshot();
+    script.press(KEY_ENTER);  // the pause before the pairs
+    script.snapshot();
+    script.press(KEY_ENTER);
+    script.snapshot();
+    script.press(NO);  // " Show graph "
     run();
     ASSERT_EQ(snapshots.size(), 3u);
     const std::vector<std::string> before_pairs = {
@@ -152,9 +135,9 @@ TEST_F(OneSampleHandler, FriedmanWithKendallAndThePairs) {
 TEST_F(OneSampleHandler, EveryRowTiedShowsZerosAndNoEvidence) {
     fill({{2, 2, 2}, {5, 5, 5}, {1, 1, 1}, {7, 7, 7}});
     choose_columns(3);
-    snapshot();
-    key(KEY_ENTER);
-    key(NO);
+    script.snapshot();
+    script.press(KEY_ENTER);
+    script.press(NO);
     run();
     ASSERT_EQ(snapshots.size(), 1u);
     EXPECT_EQ(window_line(snapshots[0], 7),
@@ -173,10 +156,10 @@ TEST_F(OneSampleHandler, WilcoxonWithTheMedianOfTheWalshAverages) {
     for (int i = 0; i < 12; ++i) rows.push_back({y[i] + d[i], y[i]});
     fill(rows);
     choose_columns(2);
-    key(YES);  // calculate median of difference
-    snapshot();
-    key(KEY_ENTER);
-    key(NO);
+    script.press(YES);  // calculate median of difference
+    script.snapshot();
+    script.press(KEY_ENTER);
+    script.press(NO);
     run();
     ASSERT_EQ(snapshots.size(), 1u);
     const std::vector<std::string> expected = {
@@ -212,10 +195,10 @@ TEST_F(OneSampleHandler, WideLimitsFitTheirField) {
     for (int i = 0; i < 6; ++i) rows.push_back({-12345678.0f - 1000000.0f * static_cast<float>(i), 0});
     fill(rows);
     choose_columns(2);
-    key(YES);
-    snapshot();
-    key(KEY_ENTER);
-    key(NO);
+    script.press(YES);
+    script.snapshot();
+    script.press(KEY_ENTER);
+    script.press(NO);
     run();
     ASSERT_EQ(snapshots.size(), 1u);
     EXPECT_EQ(window_line(snapshots[0], 8), " Wilcoxon signed rank test:  p < 0.05");
@@ -236,10 +219,10 @@ TEST_F(OneSampleHandler, SignedRankAtFivePercentRings) {
     for (int i = 0; i < 12; ++i) rows.push_back({y[i] + d[i], y[i]});
     fill(rows);
     choose_columns(2);
-    key(NO);  // calculate median of difference
-    snapshot();
-    key(KEY_ENTER);
-    key(NO);
+    script.press(NO);  // calculate median of difference
+    script.snapshot();
+    script.press(KEY_ENTER);
+    script.press(NO);
     run();
     ASSERT_EQ(snapshots.size(), 1u);
     EXPECT_EQ(window_line(snapshots[0], 3).substr(12, 16), "Ranksum=    48.0");
@@ -259,10 +242,10 @@ TEST_F(OneSampleHandler, SignedRankNormalForm) {
     }
     fill(rows);
     choose_columns(2);
-    key(NO);
-    snapshot();
-    key(KEY_ENTER);
-    key(NO);
+    script.press(NO);
+    script.snapshot();
+    script.press(KEY_ENTER);
+    script.press(NO);
     run();
     ASSERT_EQ(snapshots.size(), 1u);
     EXPECT_EQ(window_line(snapshots[0], 6), " (62 non-zero differences)");
@@ -276,8 +259,8 @@ TEST_F(OneSampleHandler, EscAfterOneColumn) {
     fill({{4, 9}, {1, 9}, {3, 9}, {2, 9}, {8, 9}});
     free_cell(2, 0);  // row 3 is not matched
     choose_columns(1);
-    snapshot();
-    key(KEY_ENTER);
+    script.snapshot();
+    script.press(KEY_ENTER);
     run();
     ASSERT_EQ(snapshots.size(), 1u);
     const std::vector<std::string> expected = {
@@ -294,10 +277,10 @@ TEST_F(OneSampleHandler, EscAfterOneColumn) {
 TEST_F(OneSampleHandler, TwoRowsGiveTheCountAndTheChart) {
     fill({{1, 2, 3}, {3, 1, 2}});
     choose_columns(3);
-    snapshot();
-    key(KEY_ENTER);
-    key(YES);  // " Show graph "
-    key(key_for_char('x'));  // ends the chart
+    script.snapshot();
+    script.press(KEY_ENTER);
+    script.press(YES);  // " Show graph "
+    script.press(key_for_char('x'));  // ends the chart
     run();
     ASSERT_EQ(snapshots.size(), 1u);
     const std::vector<std::string> expected = {
@@ -322,9 +305,9 @@ TEST_F(OneSampleHandler, ChartOfNegativeValuesKeepsTheirRange) {
     fill({{-9, -1}, {-5, -5}, {-7, -2}, {-20, -3}});
     free_cell(3, 1);
     choose_columns(2);
-    key(KEY_ENTER);
-    key(YES);
-    key(key_for_char('x'));
+    script.press(KEY_ENTER);
+    script.press(YES);
+    script.press(key_for_char('x'));
     run();
     std::vector<std::string> texts;
     for (const GraphicsText& t : graphics_texts()) texts.push_back(t.text);
@@ -339,12 +322,12 @@ TEST_F(OneSampleHandler, EscAtTheSampleOrAnUndefinedSampleEnds) {
         SetUp();
         fill({{1, 2}, {2, 3}, {3, 4}});
         if (undefined)
-            choose_entry(3);
+            script.choose_entry(3);
         else
-            key(KEY_ESC);
-        if (undefined) key(KEY_ENTER);  // closes "Sample not defined!"
-        snapshot();
-        key(KEY_ENTER);
+            script.press(KEY_ESC);
+        if (undefined) script.press(KEY_ENTER);  // closes "Sample not defined!"
+        script.snapshot();
+        script.press(KEY_ENTER);
         run();
         ASSERT_EQ(snapshots.size(), 1u);
         EXPECT_EQ(window_line(snapshots[0], 1), " Sample:");
@@ -357,15 +340,15 @@ TEST_F(OneSampleHandler, EscAtTheSampleOrAnUndefinedSampleEnds) {
 TEST_F(OneSampleHandler, RepeatedAndTextColumnsAreAskedAgain) {
     fill({{1, 2}, {2, 3}, {3, 1}});
     put_text(0, 2, "A");
-    choose_entry(0);
-    choose_entry(0);
-    choose_entry(0);  // again
-    choose_entry(2);  // text
-    choose_entry(1);
-    key(KEY_ESC);
-    snapshot();
-    key(KEY_ENTER);
-    key(NO);
+    script.choose_entry(0);
+    script.choose_entry(0);
+    script.choose_entry(0);  // again
+    script.choose_entry(2);  // text
+    script.choose_entry(1);
+    script.press(KEY_ESC);
+    script.snapshot();
+    script.press(KEY_ENTER);
+    script.press(NO);
     run();
     ASSERT_EQ(snapshots.size(), 1u);
     EXPECT_EQ(window_line(snapshots[0], 3).substr(0, 6), " 1\xFA" "col");
@@ -381,11 +364,11 @@ TEST_F(OneSampleHandler, ManyColumnsAreListedPageByPage) {
         for (int j = 0; j < 17; ++j) rows[r].push_back(static_cast<float>((j * (r + 1)) % 7));
     fill(rows);
     choose_columns(17);
-    snapshot();
-    key(KEY_ENTER);  // after the first page
-    snapshot();
-    key(KEY_ENTER);
-    key(NO);
+    script.snapshot();
+    script.press(KEY_ENTER);  // after the first page
+    script.snapshot();
+    script.press(KEY_ENTER);
+    script.press(NO);
     run();
     ASSERT_EQ(snapshots.size(), 2u);
     // The first page: the sample line, then sixteen columns on rows 3..18.

@@ -27,34 +27,28 @@ protected:
     void SetUp() override {
         start_empty_worksheet();
         build_ln_factorial();
-        set_hot_key(SNAPSHOT_KEY, take_snapshot, 0);
-        snapshots.clear();
-    }
-    void type(const std::string& text) {
-        for (char c : text) keys.push_back(c == '\r' ? KEY_ENTER : key_for_char(static_cast<unsigned char>(c)));
     }
     void counts(int a, int b, int c, int d) {
-        for (int n : {a, b, c, d}) type(std::to_string(n) + "\r");
+        for (int n : {a, b, c, d}) script.type(std::to_string(n) + "\r");
     }
-    void snapshot() { keys.push_back(SNAPSHOT_KEY); }
     std::vector<std::string> lines(int snapshot, int from, int to) {
         std::vector<std::string> out;
         for (int row = from; row <= to; ++row) out.push_back(window_line(snapshots[snapshot], row));
         return out;
     }
     void run(void (*handler)()) {
-        EXPECT_TRUE(run_handler(handler, keys));
+        EXPECT_TRUE(run_handler(handler, script));
         EXPECT_EQ(window_count(), 0);
-        keys.clear();
+        script.clear();
     }
-    std::vector<int> keys;
+    KeyScript script;
 };
 
 TEST_F(TwoByTwoWindow, UnpairedWorkedTableShowsEveryLine) {
     counts(40, 20, 20, 40);
-    type("Y");
-    snapshot();
-    type("\r");  // the closing pause
+    script.type("Y");
+    script.snapshot();
+    script.type("\r");  // the closing pause
     run(run_unpaired_two_by_two);
     ASSERT_EQ(snapshots.size(), 1u);
     const std::vector<std::string> expected = {
@@ -89,9 +83,9 @@ TEST_F(TwoByTwoWindow, UnpairedWorkedTableShowsEveryLine) {
 // without a pause.
 TEST_F(TwoByTwoWindow, UnpairedNoAsksAgainAndASmallSampleCloses) {
     counts(3, 1, 1, 3);
-    type("N");
-    snapshot();
-    type("1\r\r");  // n1 = 1
+    script.type("N");
+    script.snapshot();
+    script.type("1\r\r");  // n1 = 1
     run(run_unpaired_two_by_two);
     ASSERT_EQ(snapshots.size(), 1u);
     EXPECT_EQ(window_line(snapshots[0], 2), "  Sample 1                          n1= 4          p1=  75.0%");
@@ -102,14 +96,14 @@ TEST_F(TwoByTwoWindow, UnpairedNoAsksAgainAndASmallSampleCloses) {
 // effects need every expectation above 10; N 41 shows the test.
 TEST_F(TwoByTwoWindow, UnpairedGates) {
     counts(3, 1, 1, 3);
-    type("Y");
-    snapshot();
-    type("\r");
+    script.type("Y");
+    script.snapshot();
+    script.type("\r");
     run(run_unpaired_two_by_two);
     counts(10, 10, 10, 11);
-    type("Y");
-    snapshot();
-    type("\r");
+    script.type("Y");
+    script.snapshot();
+    script.type("\r");
     run(run_unpaired_two_by_two);
     ASSERT_EQ(snapshots.size(), 2u);
     // Fisher: the tables with top-left 0, 1, 3 and 4 (R: fisher.test 0.48571).
@@ -126,9 +120,9 @@ TEST_F(TwoByTwoWindow, UnpairedGates) {
 
 TEST_F(TwoByTwoWindow, PairedMcNemar) {
     counts(300, 80, 120, 500);
-    type("Y");
-    snapshot();
-    type("\r");
+    script.type("Y");
+    script.snapshot();
+    script.type("\r");
     run(run_paired_two_by_two);
     ASSERT_EQ(snapshots.size(), 1u);
     const std::vector<std::string> expected = {
@@ -162,12 +156,12 @@ TEST_F(TwoByTwoWindow, PairedMcNemar) {
 // The exact branch, and a table without discordant pairs closing at once.
 TEST_F(TwoByTwoWindow, PairedExactBranchAndNoDiscordantPairs) {
     counts(20, 12, 4, 30);
-    type("Y");
-    snapshot();
-    type("\r");
+    script.type("Y");
+    script.snapshot();
+    script.type("\r");
     run(run_paired_two_by_two);
     counts(5, 0, 0, 5);
-    type("Y");  // kappa 100%, then the window closes without a pause
+    script.type("Y");  // kappa 100%, then the window closes without a pause
     run(run_paired_two_by_two);
     ASSERT_EQ(snapshots.size(), 1u);
     // R: binom.test(4, 16) 0.076813; the limits by the bisection, R's
