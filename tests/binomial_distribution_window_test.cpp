@@ -7,27 +7,25 @@
 
 #include "platform/headless.h"
 #include "platform/kit.h"
-#include "tests/direct_input_screen.h"
 #include "stats/ln_factorial.h"
+#include "tests/direct_input_screen.h"
+#include "tests/worksheet_fixture.h"
 
 namespace {
 
 class BinomialWindow : public ::testing::Test {
 protected:
     void SetUp() override {
-        headless_start();
+        start_empty_worksheet();
         build_ln_factorial();
-        snapshots.clear();
-        set_hot_key(SNAPSHOT_KEY, take_snapshot, 0);
     }
     // Types the three fields; the window either pauses (a snapshot, then
     // Enter) or closes at once.
     void run(const std::string& p, const std::string& x, const std::string& n, bool pauses) {
-        headless_type(p + x + n);
-        if (pauses) headless_keys({SNAPSHOT_KEY, KEY_ENTER});
-        run_binomial_distribution();
-        EXPECT_EQ(headless_keys_left(), 0);
-        EXPECT_EQ(window_count(), 0);
+        KeyScript script;
+        script.type(p + x + n);
+        if (pauses) script.snapshot().press(KEY_ENTER);
+        run_to_end(run_binomial_distribution, script);
         EXPECT_EQ(snapshots.size(), pauses ? 1u : 0u);
     }
 };

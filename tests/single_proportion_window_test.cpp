@@ -7,8 +7,9 @@
 
 #include "platform/headless.h"
 #include "platform/kit.h"
-#include "tests/direct_input_screen.h"
 #include "stats/ln_factorial.h"
+#include "tests/direct_input_screen.h"
+#include "tests/worksheet_fixture.h"
 
 namespace {
 
@@ -19,20 +20,17 @@ const std::string ESC = "\x1b";
 class SingleProportionWindow : public ::testing::Test {
 protected:
     void SetUp() override {
-        headless_start();
+        start_empty_worksheet();
         build_ln_factorial();
-        snapshots.clear();
-        set_hot_key(SNAPSHOT_KEY, take_snapshot, 0);
     }
     // Runs the handler on typed text; a window that pauses is captured there
     // and closed with Enter.
     void run(const std::string& typed, bool pauses) {
         snapshots.clear();
-        headless_type(typed);
-        if (pauses) headless_keys({SNAPSHOT_KEY, KEY_ENTER});
-        run_single_proportion();
-        EXPECT_EQ(headless_keys_left(), 0);
-        EXPECT_EQ(window_count(), 0);
+        KeyScript script;
+        script.type(typed);
+        if (pauses) script.snapshot().press(KEY_ENTER);
+        run_to_end(run_single_proportion, script);
         ASSERT_EQ(snapshots.size(), pauses ? 1u : 0u);
     }
     std::string line(int row) const { return window_line(snapshots.back(), row); }
