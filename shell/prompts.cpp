@@ -7,7 +7,6 @@
 #include "worksheet/samples.h"
 #include "worksheet/worksheet.h"
 
-
 namespace {
 
 // Handle of the open "Wait!" box, 0 when none.

@@ -58,6 +58,7 @@ struct WorksheetNotices {
     void (*busy)(bool running) = nullptr;
 };
 void set_worksheet_notices(const WorksheetNotices& notices);
+// Tells the busy notice, where one is set (the file reader and writer).
 void notify_busy(bool running);
 
 // Allocates the grid as MAX_CELLS empty slots; false when memory is short.
