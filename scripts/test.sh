@@ -17,7 +17,8 @@ cmake --build build-asan -j"$jobs"
 (cd build-asan && ctest --output-on-failure -j"$jobs")
 
 for b in build/bench*; do
-  if [ -x "$b" ]; then "$b" --benchmark_min_time=0.01; fi
+  # The smoke run leaves R out: the comparisons are for a benchmark run.
+  if [ -x "$b" ]; then BRIVANE_SKIP_R=1 "$b" --benchmark_min_time=0.01; fi
 done
 if [ -x scripts/fuzz.sh ]; then bash scripts/fuzz.sh --short; fi
 echo "all tests passed"
