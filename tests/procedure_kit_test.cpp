@@ -1,5 +1,6 @@
-// The procedure kit: the probability printed as an upper bound, a %g
-// figure fitted to its field, and the result window closed on every path.
+// The procedure kit: the probability printed as an upper bound (after a
+// fixed or a significant-digit format), a %g figure fitted to its field,
+// and the result window closed on every path.
 #include "shell/procedure_kit.h"
 
 #include <gtest/gtest.h>
@@ -40,7 +41,37 @@ TEST(ProbabilityBound, RoundsUpAtTheFormatsLastDigit) {
     for (const Case& c : cases) EXPECT_EQ(printed(c.format, c.p, c.decimals), c.expected) << c.p;
 }
 
-TEST(FittedGTest, FewerDigitsUntilTheFieldHoldsIt) {
+TEST(ProbabilityBound, SignificantDigitsBoundNeverBelowP) {
+    struct Case {
+        double p;
+        const char* printed;  // with "%.5g"
+    };
+    const Case cases[] = {
+        {0.6072738, "0.60728"},       // would print 0.60727 as it stands
+        {0.05f, "0.05"},              // a float32 0.05 stays 0.05
+        {1.0, "1"},
+        {0.999996, "1"},
+        {1.23456e-5, "1.2346e-05"},
+        {1.23454e-5, "1.2346e-05"},
+        {7.87e-12, "7.87e-12"},
+        {3.1e-40, "3.1e-40"},         // below the float32 range
+        {1.234561e-297, "1.2346e-297"},
+        {0.0, "0"},
+    };
+    for (const Case& c : cases) {
+        const double bound = p_upper_bound_significant(c.p, 5);
+        char text[64];
+        std::snprintf(text, sizeof text, "%.5g", bound);
+        EXPECT_STREQ(text, c.printed) << c.p;
+        if (c.p >= 1e-38) {
+            EXPECT_GE(static_cast<float>(bound), static_cast<float>(c.p)) << c.p;
+        } else {
+            EXPECT_GE(bound, c.p) << c.p;
+        }
+    }
+}
+
+TEST(FitGTest, FewerSignificantDigitsUntilTheFigureFits) {
     struct Case {
         double value;
         int width;
@@ -48,15 +79,22 @@ TEST(FittedGTest, FewerDigitsUntilTheFieldHoldsIt) {
         const char* text;
     };
     const Case cases[] = {
-        {10.0005, 7, 6, "10.0005"},       // fits as it is
-        {1234567.0, 7, 6, "1.2e+06"},     // "1.23457e+06" is 11 wide
-        {1234567.0, 6, 6, "1e+06"},
-        {12345.0, 6, 4, "1e+04"},         // "%.4g" gives "1.234e+04"
-        {0.000123456, 7, 6, "0.00012"},
+        {3.25, 10, 6, "3.25"},                 // fits as %g does
+        {1234567, 10, 6, "1.2346e+06"},        // %g: 1.23457e+06, 11 characters
+        {0.000123457, 10, 6, "0.00012346"},    // %g: 0.000123457
+        {-0.000123457, 10, 6, "-0.0001235"},
+        {-1234567, 10, 6, "-1.235e+06"},
+        {123456, 6, 6, "123456"},
+        {123456, 5, 6, "1e+05"},               // rounds as %g rounds
+        {-3.0e38, 4, 6, "-3e+38"},             // nothing fits: the shortest form
+        {-0.0, 10, 6, "0"},
+        {10.0005, 7, 6, "10.0005"},
+        {1234567.0, 7, 6, "1.2e+06"},
+        {12345.0, 6, 4, "1e+04"},              // "%.4g" gives "1.234e+04"
         {3.191055, 6, 4, "3.191"},
-        {-2.7e-10, 4, 6, "-3e-10"},       // one digit at the least, even if wider
     };
-    for (const Case& c : cases) EXPECT_EQ(fit_g(c.value, c.width, c.digits), c.text) << c.value;
+    for (const Case& c : cases)
+        EXPECT_EQ(fit_g(c.value, c.width, c.digits), c.text) << c.value << " in " << c.width;
 }
 
 TEST(ResultWindowTest, ClosesOnEveryPathAndOnlyItself) {
