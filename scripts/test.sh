@@ -17,8 +17,9 @@ cmake --build build-asan -j"$jobs"
 (cd build-asan && ctest --output-on-failure -j"$jobs")
 
 for b in build/bench*; do
-  # The smoke run leaves R out: the comparisons are for a benchmark run.
-  if [ -x "$b" ]; then BRIVANE_SKIP_R=1 "$b" --benchmark_min_time=0.01; fi
+  # The smoke run leaves out R and the half-minute sweep of every exact
+  # limit up to n = 1000: both are for a benchmark run.
+  if [ -x "$b" ]; then BRIVANE_SKIP_R=1 "$b" --benchmark_min_time=0.01 --benchmark_filter=-Sweep; fi
 done
 if [ -x scripts/fuzz.sh ]; then bash scripts/fuzz.sh --short; fi
 echo "all tests passed"
