@@ -21,7 +21,7 @@
 #include "platform/backend.h"
 #include "platform/kit.h"
 
-char start_directory[81] = "";
+char start_directory[PATH_MAX_BYTES + 1] = "";
 
 namespace {
 

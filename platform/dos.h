@@ -5,9 +5,11 @@
 // not exist.  Paths are absolute host paths with '/'.
 #pragma once
 
+#include <climits>
 #include <cstddef>
 
-constexpr int PATH_MAX_BYTES = 80;
+// The longest path the host takes; buffers that hold one have a byte more.
+constexpr int PATH_MAX_BYTES = PATH_MAX;
 constexpr int HOST_DRIVE = 2;  // C:
 
 // ---- drives and directories ------------------------------------------------
@@ -26,7 +28,7 @@ int change_directory(const char* path);
 // not fit in size bytes).
 char* get_working_directory(char* buffer, int size);
 // The working directory at start-up (empty when it could not be read).
-extern char start_directory[81];
+extern char start_directory[PATH_MAX_BYTES + 1];
 
 // Splits path into its parts; each output may be null and needs
 // PATH_MAX_BYTES + 1 bytes.  Returns flags of the parts found: 1 wildcards,

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/dos.h"
+#include "platform/host_names.h"
 #include "platform/kit_internal.h"
 #include "platform/text.h"
 
@@ -165,38 +166,6 @@ int run_pick_list(PickFrame frame, const std::vector<const char*>& entries, int 
 
 // ---- the file picker ---------------------------------------------------------
 
-// Continuation bytes after a UTF-8 lead byte; -1 for a byte that cannot lead.
-int utf8_continuations(unsigned char lead) {
-    if (lead < 0x80) return 0;
-    if (lead >= 0xC0 && lead < 0xE0) return 1;
-    if (lead >= 0xE0 && lead < 0xF0) return 2;
-    if (lead >= 0xF0 && lead < 0xF8) return 3;
-    return -1;
-}
-
-// A host file name as code page 865 text for the screen; bytes that are
-// not valid UTF-8, and characters without a byte, show as '?'.
-std::string display_name(const std::string& host) {
-    std::string shown;
-    std::size_t i = 0;
-    while (i < host.size()) {
-        const auto lead = static_cast<unsigned char>(host[i]);
-        const int extra = utf8_continuations(lead);
-        bool valid = extra >= 0 && i + static_cast<std::size_t>(extra) < host.size();
-        unsigned int code_point = extra == 0 ? lead : lead & (0x7Fu >> (extra + 1));
-        for (int k = 1; valid && k <= extra; ++k) {
-            const auto next = static_cast<unsigned char>(host[i + static_cast<std::size_t>(k)]);
-            valid = (next & 0xC0) == 0x80;
-            code_point = code_point << 6 | (next & 0x3F);
-        }
-        const int byte = valid ? unicode_to_cp865(code_point) : 0;
-        // Control bytes would show as their symbols: not what the name holds.
-        shown += byte >= 0x20 ? static_cast<char>(byte) : '?';
-        i += valid ? static_cast<std::size_t>(extra) + 1 : 1;
-    }
-    return shown;
-}
-
 struct DirectoryEntry {
     std::string host_name;
     std::string shown;
@@ -224,7 +193,7 @@ bool list_directory(const std::string& directory, const char* mask,
         if (stat((directory + "/" + name).c_str(), &info) != 0) continue;
         const bool is_directory = S_ISDIR(info.st_mode);
         if (!is_directory && fnmatch(mask, name.c_str(), FNM_CASEFOLD | FNM_PERIOD) != 0) continue;
-        entries->push_back({name, display_name(name) + (is_directory ? "/" : ""), is_directory});
+        entries->push_back({name, host_name_to_screen(name) + (is_directory ? "/" : ""), is_directory});
     }
     closedir(dir);
     std::sort(entries->begin(), entries->end(), shown_before);
@@ -241,12 +210,10 @@ std::string parent_of(const std::string& directory) {
     return slash == 0 || slash == std::string::npos ? "/" : directory.substr(0, slash);
 }
 
-// The title: the directory, its tail when it is wider than the border.
+// The title: the directory between blanks, its end when it is wider than
+// the border.
 std::string title_for(const std::string& directory, int frame_width) {
-    const std::string shown = " " + display_name(directory) + " ";
-    const std::size_t room = static_cast<std::size_t>(std::max(frame_width - 2, 4));
-    if (shown.size() <= room) return shown;
-    return " ..." + shown.substr(shown.size() - (room - 4));
+    return " " + path_for_screen(directory, std::max(frame_width - 4, 4)) + " ";
 }
 
 }  // namespace
@@ -262,8 +229,9 @@ int pick_string(int top, int left, int bottom, int right, int box_type, int bord
 }
 
 // Directories are entered by choosing them; a file's absolute host path is
-// returned.  A path longer than PATH_MAX_BYTES cannot be taken (the system
-// keeps paths in buffers of that size): the bell sounds and the list stays.
+// returned, by its exact host name whatever the list shows.  A path longer
+// than the host takes (PATH_MAX_BYTES) cannot be opened: the bell sounds and
+// the list stays.
 const char* pick_file(int top, int left, int bottom, int right, int box_type, int border_attr,
                       int window_attr, int bar_attr, int title_flag, const char* mask,
                       KitFunction open_function) {

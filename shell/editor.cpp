@@ -7,6 +7,7 @@
 #include <initializer_list>
 
 #include "platform/dos.h"
+#include "platform/host_names.h"
 #include "platform/kit.h"
 #include "platform/text.h"
 #include "shell/handlers.h"
@@ -30,6 +31,7 @@ constexpr int WINDOW_ATTR = 0x1A;
 constexpr int LINE_ATTR = 0x17;
 constexpr int CELL_ATTR = 0x1E;
 constexpr int CURSOR_ATTR = 0x70;
+constexpr int TITLE_ROOM = 75;  // the top border of the window, columns 1 to 77, between its corners
 
 int view_column_start(int k) { return 6 + 14 * k; }
 
@@ -101,7 +103,7 @@ void draw_cells() {
 }
 
 void draw_frame() {
-    set_window_title(current_file_path, 2, 0x1F);
+    set_window_title(path_for_screen(current_file_path, TITLE_ROOM).c_str(), 2, 0x1F);
     set_text_attr(WINDOW_ATTR);
     move_window_cursor(1, 0);
     write_formatted("* %s (n= %d)", sample_names[current_sample], sample_size[current_sample]);

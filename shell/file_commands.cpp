@@ -2,11 +2,14 @@
 // file header at the top of the screen.
 #include "shell/file_commands.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <strings.h>
 
 #include "platform/dos.h"
+#include "platform/host_names.h"
 #include "platform/kit.h"
 #include "shell/handlers.h"
 #include "shell/prompts.h"
@@ -22,6 +25,8 @@ const char* const drive_list[] = {"A:", "B:", "C:", "D:", "E:", "F:", "G:", "H:"
 constexpr int DRIVE_LIST_MAX = 9;
 
 int open_file_window() { return open_window(10, 20, 15, 59, BOX_SINGLE, 0x17, 0x11); }
+constexpr int FILE_WINDOW_WIDTH = 38;                // inside its border
+constexpr int HEADER_PATH_WIDTH = SCREEN_COLS - 4;  // after "(C) "
 
 // The directory part of an absolute path, without its trailing '/' (empty
 // for a file in the root, which then stays as it is).
@@ -30,35 +35,51 @@ std::string directory_of(const std::string& path) {
     return slash == std::string::npos ? std::string() : path.substr(0, slash);
 }
 
-// A one-line field for a path: what is typed is kept as it is (case, '-',
-// blanks); Esc gives an empty text, Enter or an arrow ends the input.
-void read_path_field(char* buffer, int row, int column, int width) {
+// The field shows the end of what is typed, so the cursor stays in view.
+void draw_path_field(const std::string& typed, int row, int column, int width) {
+    fill_window_area(row, column, row, column + width, ' ', 0x70);
+    move_window_cursor(row, column);
+    const std::size_t shown = std::min(typed.size(), static_cast<std::size_t>(width));
+    write_text(typed.substr(typed.size() - shown).c_str());
+}
+
+// A one-line field for a path, width cells on screen that scroll, so that
+// a name as long as the host takes can be typed.  What is typed is kept as
+// it is (case, '-', blanks); Esc gives an empty text, Enter or an extended
+// key ends the input.  The text is code page 865, as typed.
+std::string read_path_field(int row, int column, int width) {
     int saved_attr = active_window_attr();
     set_text_attr(0x70);
-    move_window_cursor(row, column);
-    fill_window_area(row, column, row, column + width, ' ', 0x70);
     show_cursor();
-    int n = 0;
+    std::string typed;
+    draw_path_field(typed, row, column, width);
     for (;;) {
         char c = static_cast<char>(read_key() & 0xFF);
         if (c == '\0' || c == '\r') break;
         if (c == 27) {
-            n = 0;
+            typed.clear();
             break;
         }
         if (c == 8) {
-            if (n > 0) {
-                write_text("\b \b");
-                --n;
-            }
-        } else if (n < width) {
-            buffer[n++] = c;
-            write_char(c);
+            if (!typed.empty()) typed.pop_back();
+        } else if (static_cast<unsigned char>(c) >= 0x20 && typed.size() < static_cast<std::size_t>(PATH_MAX_BYTES)) {
+            typed += c;
         }
+        draw_path_field(typed, row, column, width);
     }
-    buffer[n] = '\0';
     set_text_attr(saved_attr);
     hide_cursor();
+    return typed;
+}
+
+// The file a typed name saves to: ".DBF" in place of its extension, or
+// added when it has none; an extension "dbf" in any case stays as typed, so
+// that the file of that name is the one replaced.
+std::string file_name_for(const std::string& typed) {
+    std::string extension(PATH_MAX_BYTES + 1, '\0');
+    split_path(typed.c_str(), nullptr, nullptr, nullptr, extension.data());
+    if (strcasecmp(extension.c_str(), ".dbf") == 0) return typed;
+    return path_with_extension(typed.c_str(), ".DBF");
 }
 
 // A typed name as an absolute host path: the host drive's letter is
@@ -87,9 +108,8 @@ NameAnswer judge_name(const std::string& name) {
 const char* save_under_new_name() {
     for (;;) {
         clear_window(active_window_attr());
-        char typed[NAME_FIELD_WIDTH + 1];
-        read_path_field(typed, 1, 1, NAME_FIELD_WIDTH);
-        std::string name = path_with_extension(typed, ".DBF");
+        std::string typed = screen_text_to_host_name(read_path_field(1, 1, NAME_FIELD_WIDTH));
+        std::string name = file_name_for(typed);
         NameAnswer answer = judge_name(name);
         if (answer == NameAnswer::none) return nullptr;
         if (answer == NameAnswer::retry) continue;
@@ -98,7 +118,7 @@ const char* save_under_new_name() {
         move_window_cursor(1, 0);
         write_text("\r ");
         clear_window_line_end();
-        write_text(name.c_str());
+        write_text(path_for_screen(name, FILE_WINDOW_WIDTH - 1).c_str());
         std::string directory = directory_of(path);
         if (!directory.empty() && change_directory(directory.c_str()) != 0) return DIRECTORY_MISSING;
         if (start_directory[0] != '\0') change_directory(start_directory);
@@ -116,7 +136,8 @@ void show_file_header() {
         clear_to_line_end();
     }
     move_console_cursor(0, 0);
-    write_console_formatted("(%c) %s\r", 'A' + current_drive, current_file_path);
+    write_console_formatted("(%c) %s\r", 'A' + current_drive,
+                            path_for_screen(current_file_path, HEADER_PATH_WIDTH).c_str());
 }
 
 void load_worksheet() {
@@ -124,13 +145,13 @@ void load_worksheet() {
     show_file_header();
     const char* chosen = pick_file(10, 10, 20, 65, BOX_SINGLE, 0x70, 0x71, 0x5E, 1, "*.DBF", nullptr);
     if (chosen == nullptr) return;
-    std::string path(chosen);  // the picker gives no path longer than the name holds
+    std::string path(chosen);  // the picker gives no path longer than the host takes
     if (open_file_window() == 0) return;
     std::string directory = directory_of(path);
     if (!directory.empty()) change_directory(directory.c_str());
     std::snprintf(current_file_path, sizeof current_file_path, "%s", path.c_str());
     set_window_title(" Loading: ", 2, 0x1F);
-    center_text(1, 0x70, current_file_path);
+    center_text(1, 0x70, path_for_screen(current_file_path, FILE_WINDOW_WIDTH).c_str());
     clear_worksheet();
     worksheet_modified = 0;
     center_text(3, 0x1A, read_dbf_file());
@@ -145,7 +166,7 @@ void save_worksheet() {
     for (int c = 0; c <= max_col_used; ++c) classify_column(static_cast<int16_t>(c));
     if (open_file_window() == 0) return;
     set_window_title(" Save as: (dBASE3-file)", 2, 0x1F);
-    center_text(1, 0x70, current_file_path);
+    center_text(1, 0x70, path_for_screen(current_file_path, FILE_WINDOW_WIDTH).c_str());
     center_text(3, 0x1A, "[Yes,No]?");
     move_window_cursor(3, 0);
     int answer = get_yes_no(0);

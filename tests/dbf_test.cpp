@@ -2,13 +2,16 @@
 // and that faults of files and disks never lose data or crash.
 #include "worksheet/dbf.h"
 
+#include <dirent.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -74,9 +77,17 @@ void write_bytes(const std::string& path, const std::string& bytes) {
     std::ofstream(path, std::ios::binary) << bytes;
 }
 
-bool file_exists(const std::string& path) {
-    struct stat info {};
-    return stat(path.c_str(), &info) == 0;
+// Every name in a directory, hidden ones included, in order.
+std::vector<std::string> directory_entries(const std::string& directory) {
+    std::vector<std::string> names;
+    if (DIR* dir = opendir(directory.c_str())) {
+        while (const dirent* entry = readdir(dir))
+            if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0)
+                names.push_back(entry->d_name);
+        closedir(dir);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
 }
 
 std::string run_output(const std::string& command) {
@@ -392,7 +403,9 @@ TEST_F(DbfFiles, SaveWritesTheFileByteForByte) {
     worksheet_modified = 1;
     EXPECT_STREQ(save("OUT.DBF"), "FILE IS SAVED");
     EXPECT_EQ(worksheet_modified, 0);
-    std::string expected = "\x03" + today_bytes() + u32(3) + u16(97) + u16(17) + std::string(20, '\0');
+    // Byte 29 declares code page 865 ("Nordic MS-DOS") to other readers.
+    std::string expected = "\x03" + today_bytes() + u32(3) + u16(97) + u16(17) + std::string(17, '\0') +
+                           "\x66" + std::string(2, '\0');
     expected += descriptor({"WEIGHT", 'N', 10, 3});
     expected += descriptor({"2\xFA" "COL", 'C', 6, 0});  // a text column's name is upper-cased
     expected += '\x0D';
@@ -401,7 +414,7 @@ TEST_F(DbfFiles, SaveWritesTheFileByteForByte) {
     expected += std::string(" ") + "-1000000.0" + "      ";
     expected += '\x1A';
     EXPECT_EQ(read_bytes(path("OUT.DBF")), expected);
-    EXPECT_FALSE(file_exists(path("OUT.DBF.$$$")));
+    EXPECT_EQ(directory_entries(directory_), std::vector<std::string>{"OUT.DBF"});
 }
 
 TEST_F(DbfFiles, OneMillionIsCutToTenCharacters) {
@@ -414,24 +427,46 @@ TEST_F(DbfFiles, OneMillionIsCutToTenCharacters) {
     EXPECT_EQ(bytes[32 + 17], 3);
 }
 
-TEST_F(DbfFiles, NumbersTooLargeOrTooSmallGetAWiderField) {
-    const float values[] = {12345678901.0f, 0.0001f, -2.5f, 3.0e-9f};
-    for (int r = 0; r < 4; ++r) put_number(r, 0, values[r]);
-    put_number(0, 1, 123456792.0f);  // nine digits: still N, 10, 3
-    EXPECT_STREQ(save("W.DBF"), "FILE IS SAVED");
-    std::string bytes = read_bytes(path("W.DBF"));
-    int width = static_cast<unsigned char>(bytes[32 + 16]);
-    int decimals = static_cast<unsigned char>(bytes[32 + 17]);
-    EXPECT_GT(width, 10);
-    EXPECT_GT(decimals, 3);
-    EXPECT_EQ(bytes[64 + 16], 10);
-    EXPECT_EQ(bytes[64 + 17], 3);
-    EXPECT_STREQ(load_file(path("W.DBF")), "File is loaded");
-    for (int r = 0; r < 4; ++r) {
-        ASSERT_NE(cell_slot(r, 0), nullptr);
-        EXPECT_EQ(cell_slot(r, 0)->value, values[r]) << r;
+// Each column as N, 10, 3 when every value comes back from that form, else
+// the narrowest field with the fewest decimals that gives every value back.
+// Widths and decimals from Python: the least d for which
+// struct.unpack('f', struct.pack('f', float('%.*f' % (d, v))))[0] == v.
+TEST_F(DbfFiles, NumberFieldsGiveEveryValueBack) {
+    struct Case {
+        std::vector<float> values;
+        int width;
+        int decimals;
+    } cases[] = {
+        {{1.5f, -1000000.0f, 0.0f, -0.0f}, 10, 3},
+        {{123456792.0f}, 10, 3},        // "123456792." is the first 10 characters
+        {{1.2345678f}, 9, 7},           // "1.235" would give 1.235
+        {{0.00051f}, 7, 5},             // "0.001" would give 0.001
+        {{-1234567.875f}, 10, 1},       // "-1234567.8" would give -1234567.75
+        {{0.0005f}, 6, 4},
+        {{1.2345678f, 100000.0f}, 14, 7},
+        {{12345678901.0f, 1.5f, -20.0f}, 13, 1},
+        {{3.0e38f, -1.0e-38f}, 78, 38},
+        {{1.4e-45f}, 47, 45},           // the smallest float32
+    };
+    int column = 0;
+    for (const Case& c : cases) {
+        for (std::size_t r = 0; r < c.values.size(); ++r) put_number(static_cast<int>(r), column, c.values[r]);
+        ++column;
     }
-    EXPECT_EQ(cell_slot(0, 1)->value, 123456792.0f);
+    ASSERT_STREQ(save("V.DBF"), "FILE IS SAVED");
+    const std::string bytes = read_bytes(path("V.DBF"));
+    ASSERT_STREQ(load_file(path("V.DBF")), "File is loaded");
+    for (std::size_t k = 0; k < std::size(cases); ++k) {
+        const std::size_t field = 32 * (k + 1);
+        EXPECT_EQ(bytes[field + 11], 'N') << k;
+        EXPECT_EQ(static_cast<unsigned char>(bytes[field + 16]), cases[k].width) << k;
+        EXPECT_EQ(static_cast<unsigned char>(bytes[field + 17]), cases[k].decimals) << k;
+        for (std::size_t r = 0; r < cases[k].values.size(); ++r) {
+            const Cell* cell = cell_slot(static_cast<int>(r), static_cast<int>(k));
+            ASSERT_NE(cell, nullptr) << k << " row " << r;
+            EXPECT_EQ(cell->value, cases[k].values[r]) << k << " row " << r;
+        }
+    }
 }
 
 TEST_F(DbfFiles, NumbersOfATextColumnBecomeTextsThatKeepTheirMagnitude) {
@@ -494,98 +529,23 @@ TEST_F(DbfFiles, OtherProgramsReadOurFileBack) {
     ASSERT_STREQ(save("R.DBF"), "FILE IS SAVED");
     std::string script =
         "PYTHONIOENCODING=utf-8 /usr/bin/python3 -c \"import dbfread,sys\n"
-        "t = dbfread.DBF(sys.argv[1], encoding='cp865', char_decode_errors='strict')\n"
+        "t = dbfread.DBF(sys.argv[1], char_decode_errors='strict')\n"  // the code page from byte 29
+        "print(t.encoding)\n"
         "print(t.dbversion, t.header.numrecords, t.header.headerlen, t.header.recordlen)\n"
         "for f in t.fields: print(repr(f.name), f.type, f.length, f.decimal_count)\n"
         "for r in t: print(repr(list(r.values())))\" '" + path("R.DBF") + "'";
     EXPECT_EQ(run_output(script),
-              "FoxBASE+/Dbase III plus, no memory 3 129 29\n"
-              "'VALUE' N 15 3\n'LABEL' C 3 0\n'3\u00B7col' N 10 3\n"
+              "cp865\nFoxBASE+/Dbase III plus, no memory 3 129 27\n"
+              "'VALUE' N 13 1\n'LABEL' C 3 0\n'3\u00B7col' N 10 3\n"
               "[1.5, 'AB', None]\n[-20.0, '', 0.25]\n[12345678848.0, 'XYZ', -1000.0]\n");
     EXPECT_EQ(run_output("dbfdump -h '" + path("R.DBF") + "'"),
-              "Field 0: Type=N/Double, Title=`VALUE', Width=15, Decimals=3\n"
+              "Field 0: Type=N/Double, Title=`VALUE', Width=13, Decimals=1\n"
               "Field 1: Type=C/String, Title=`LABEL', Width=3, Decimals=0\n"
               "Field 2: Type=N/Double, Title=`3\xFA" "col', Width=10, Decimals=3\n"
-              "          VALUE LABEL      3\xFA" "col \n"
-              "          1.500 AB        (NULL) \n"
-              "        -20.000 (NULL)        0.250 \n"
-              "12345678848.000 XYZ    -1000.000 \n");
-}
-
-// ---- write faults -------------------------------------------------------------
-
-std::FILE* refuse_to_open(const char*, const char*) {
-    errno = EACCES;
-    return nullptr;
-}
-
-// A disk that fills up after 100 bytes.
-ssize_t write_until_full(void* cookie, const char*, size_t size) {
-    size_t& room = *static_cast<size_t*>(cookie);
-    if (room == 0) {
-        errno = ENOSPC;
-        return -1;
-    }
-    size_t taken = size < room ? size : room;
-    room -= taken;
-    return static_cast<ssize_t>(taken);
-}
-
-size_t disk_room = 0;
-std::FILE* open_filling_disk(const char*, const char*) {
-    disk_room = 100;
-    cookie_io_functions_t io{};
-    io.write = write_until_full;
-    return fopencookie(&disk_room, "w", io);
-}
-
-std::FILE* open_dev_full(const char*, const char* mode) { return std::fopen("/dev/full", mode); }
-
-class DbfWriteFaults : public DbfFiles {
-protected:
-    void SetUp() override {
-        DbfFiles::SetUp();
-        write_bytes(path("KEEP.DBF"), "previous file");
-        for (int r = 0; r < 30; ++r) put_number(r, 0, static_cast<float>(r));
-        worksheet_modified = 1;
-    }
-    void expect_nothing_lost() {
-        EXPECT_EQ(worksheet_modified, 1);
-        EXPECT_EQ(read_bytes(path("KEEP.DBF")), "previous file");
-        EXPECT_FALSE(file_exists(path("KEEP.BAK")));
-        EXPECT_FALSE(file_exists(path("KEEP.DBF.$$$")));
-    }
-};
-
-TEST_F(DbfWriteFaults, DirectoryWithoutWritePermission) {
-    set_dbf_stream_opener(refuse_to_open);
-    EXPECT_STREQ(save("KEEP.DBF"), "Cannot open file !");
-    expect_nothing_lost();
-    EXPECT_EQ(std::string(current_file_path), path("KEEP.DBF")) << "the old file is still there";
-    // The same for a real read-only directory, where permissions hold (not for root).
-    if (geteuid() == 0) return;
-    set_dbf_stream_opener(nullptr);
-    ASSERT_EQ(chmod(directory_.c_str(), 0555), 0);
-    EXPECT_STREQ(save("KEEP.DBF"), "Cannot open file !");
-    ASSERT_EQ(chmod(directory_.c_str(), 0755), 0);
-    expect_nothing_lost();
-}
-
-TEST_F(DbfWriteFaults, DirectoriesThatCannotTakeAFileEvenForRoot) {
-    write_bytes(path("plain"), "a file, not a directory");
-    EXPECT_STREQ(save("plain/NEW.DBF"), "Cannot open file !");
-    std::strcpy(current_file_path, "/proc/BRIVANE.DBF");
-    EXPECT_STREQ(write_dbf_file(), "Cannot open file !");
-    EXPECT_EQ(worksheet_modified, 1);
-}
-
-TEST_F(DbfWriteFaults, DiskFullPartWay) {
-    set_dbf_stream_opener(open_filling_disk);
-    EXPECT_STREQ(save("KEEP.DBF"), "Cannot close file !");
-    expect_nothing_lost();
-    set_dbf_stream_opener(open_dev_full);
-    EXPECT_STREQ(save("KEEP.DBF"), "Cannot close file !");
-    expect_nothing_lost();
+              "        VALUE LABEL      3\xFA" "col \n"
+              "          1.5 AB        (NULL) \n"
+              "        -20.0 (NULL)        0.250 \n"
+              "12345678848.0 XYZ    -1000.000 \n");
 }
 
 }  // namespace

@@ -7,12 +7,15 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <climits>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "platform/dos.h"
 #include "platform/kit.h"
+#include "shell/editor.h"
 #include "shell/handlers.h"
 #include "shell/startup.h"
 #include "tests/worksheet_fixture.h"
@@ -20,6 +23,11 @@
 #include "tests/screen_capture.h"
 
 namespace {
+
+std::string read_bytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
 
 bool file_exists(const std::string& path) {
     struct stat info {};
@@ -64,7 +72,7 @@ protected:
     }
     std::string directory_;
     char saved_directory_[4096];
-    char saved_start_[81];
+    char saved_start_[sizeof start_directory];
 };
 
 TEST_F(FileCommands, HeaderShowsDriveAndPathAndClearsTheRowsAroundTheBar) {
@@ -108,7 +116,10 @@ TEST_F(FileCommands, LoadAfterTheUnsavedChangesWarning) {
     EXPECT_FALSE(run_handler(load_worksheet, {KEY_ENTER, KEY_ENTER}));
     // The window at rows 10-15: the title, the path on its row 1, the status on its row 3.
     EXPECT_EQ(attr_of(10, " Loading: "), 0x1F) << screen_text();
-    EXPECT_EQ(attr_of(12, directory_), 0x70) << screen_text();  // as much as the row holds
+    // The path is wider than the window: its end shows after "...".
+    const std::string chosen = path("data/sample.dbf");
+    EXPECT_EQ(row_bytes(12).substr(21, 38), "..." + chosen.substr(chosen.size() - 35)) << screen_text();
+    EXPECT_EQ(attr_of(12, "..."), 0x70);
     EXPECT_EQ(attr_of(14, "File is loaded"), 0x1A);
     EXPECT_EQ(worksheet_modified, 0);
     EXPECT_EQ(std::string(current_file_path), path("data/sample.dbf"));
@@ -208,7 +219,12 @@ TEST_F(FileCommands, SaveUnderATypedNameKeepsItsCase) {
         {path("old.txt"), path("old.DBF")},
         {"C:" + path("Drive"), path("Drive.DBF")},
         {"my.dir/rel", path("my.dir/rel.DBF")},
+        // An extension "dbf" in any case stays as typed: that file is replaced.
+        {path("mixed.dbf"), path("mixed.dbf")},
+        {path("Other.DbF"), path("Other.DbF")},
+        {path("end."), path("end.DBF")},
     };
+    std::ofstream(path("mixed.dbf")) << "the file to replace";
     for (const Case& c : cases) {
         headless_start();
         worksheet_modified = 1;
@@ -218,6 +234,119 @@ TEST_F(FileCommands, SaveUnderATypedNameKeepsItsCase) {
         EXPECT_EQ(std::string(current_file_path), c.saved);
         EXPECT_EQ(worksheet_modified, 0);
     }
+    EXPECT_FALSE(file_exists(path("mixed.DBF")));
+    EXPECT_FALSE(file_exists(path("Other.DBF")));
+    EXPECT_EQ(read_bytes(path("mixed.BAK")), "the file to replace");
+}
+
+TEST_F(FileCommands, TheSaveNameFieldScrollsAndTakesANameLongerThanItsCells) {
+    put_two_rows();
+    const std::string typed = path(std::string(50, 'n') + "-Long Name");
+    EXPECT_FALSE(run_handler(save_worksheet, KeyScript().type("N").type(typed).snapshot().press(KEY_BACKSPACE)
+                                                 .type("E").snapshot().press(KEY_ENTER)));
+    ASSERT_EQ(snapshots.size(), 2u);
+    // Row 1 of the window, from its column 1: the last 36 characters typed.
+    EXPECT_EQ(snapshots[0].chars[12].substr(22, 37), typed.substr(typed.size() - 36) + " ");
+    EXPECT_EQ(snapshots[1].chars[12].substr(22, 37), typed.substr(typed.size() - 36, 35) + "E ");
+    EXPECT_EQ(snapshots[1].attrs[12][22], 0x70);
+    const std::string saved = typed.substr(0, typed.size() - 1) + "E.DBF";
+    EXPECT_TRUE(file_exists(saved)) << saved;
+    EXPECT_EQ(std::string(current_file_path), saved);
+    EXPECT_EQ(worksheet_modified, 0);
+    // The completed name shows its end after "...", the status below it.
+    EXPECT_EQ(row_bytes(12).substr(21, 38), " ..." + saved.substr(saved.size() - 34)) << screen_text();
+    EXPECT_NE(screen_row(14).find("FILE IS SAVED"), std::string::npos) << screen_text();
+}
+
+TEST_F(FileCommands, NordicLettersTypedMakeAUtf8NameShownWithItsOwnLetters) {
+    put_two_rows();
+    // Code page 865: 0x9B is the small o with stroke, 0x86 the small a with ring.
+    EXPECT_TRUE(run_handler(save_worksheet,
+                            KeyScript().type("N").enter_text(directory_ + "/Sm\x9B" "rbr\x9B" "d p\x86 ").press(KEY_ENTER)));
+    const std::string host_name = path("Sm\u00F8rbr\u00F8d p\u00E5 .DBF");
+    EXPECT_TRUE(file_exists(host_name)) << host_name;
+    EXPECT_EQ(std::string(current_file_path), host_name);
+    show_file_header();
+    EXPECT_EQ(row_bytes(0).substr(0, 4 + directory_.size() + 17), "(C) " + directory_ + "/Sm\x9B" "rbr\x9B" "d p\x86 .DBF");
+    // The picker lists it with the same letters and loads it.
+    clear_worksheet();
+    worksheet_modified = 0;
+    EXPECT_TRUE(run_handler(load_worksheet, {KEY_ENTER, KEY_ENTER}));
+    EXPECT_EQ(std::string(current_file_path), host_name);
+    ASSERT_NE(cell_slot(0, 0), nullptr);
+}
+
+TEST_F(FileCommands, ANameWithoutACodePageFormOpensByItsExactHostName) {
+    put_number(0, 0, 3.0f);
+    const std::string host_name = path("\u65E5\u672C \u00B5.dbf");  // two CJK letters, a blank, micro sign
+    std::strcpy(current_file_path, host_name.c_str());
+    update_extent();
+    ASSERT_STREQ(write_dbf_file(), "FILE IS SAVED");
+    clear_worksheet();
+    EXPECT_FALSE(run_handler(load_worksheet, {}));
+    EXPECT_TRUE(screen_shows("?? \u00B5.dbf")) << screen_text();  // the micro sign is in code page 865
+    headless_start();
+    EXPECT_TRUE(run_handler(load_worksheet, {KEY_ENTER, KEY_ENTER}));
+    EXPECT_EQ(std::string(current_file_path), host_name);
+    ASSERT_NE(cell_slot(0, 0), nullptr);
+    EXPECT_EQ(cell_slot(0, 0)->value, 3.0f);
+    // Saved again with Yes: the same file, no other.
+    put_number(1, 0, 4.0f);
+    EXPECT_TRUE(run_handler(save_worksheet, {key_for_char('Y'), KEY_ENTER}));
+    EXPECT_TRUE(file_exists(path("\u65E5\u672C \u00B5.BAK")));
+}
+
+// A directory whose path is longer than a DOS path could be, nested below
+// the test directory.
+std::string make_deep_directory(const std::string& base) {
+    std::string deep = base;
+    for (int level = 0; level < 6; ++level) {
+        deep += "/" + std::string(40, static_cast<char>('a' + level));
+        if (mkdir(deep.c_str(), 0755) != 0) return "";
+    }
+    return deep;
+}
+
+TEST_F(FileCommands, DeepDirectoriesKeepTheirWholePaths) {
+    const std::string deep = make_deep_directory(directory_);
+    ASSERT_GT(deep.size(), 240u);
+    ASSERT_EQ(chdir(deep.c_str()), 0);
+    set_default_file_name();
+    EXPECT_EQ(std::string(current_file_path), deep + "/NONAME.DBF");
+    put_two_rows();
+    EXPECT_TRUE(run_handler(save_worksheet, {key_for_char('Y'), KEY_ENTER}));
+    EXPECT_TRUE(file_exists(deep + "/NONAME.DBF"));
+    // The picker takes a file there, and Load makes its directory current.
+    ASSERT_EQ(chdir(directory_.c_str()), 0);
+    std::string picked;
+    KeyScript into_deep;
+    for (int level = 0; level < 6; ++level) into_deep.choose_entry(1);  // past ".."
+    EXPECT_TRUE(run_handler(load_worksheet, into_deep.press(KEY_ENTER).press(KEY_ENTER)));
+    EXPECT_EQ(std::string(current_file_path), deep + "/NONAME.DBF");
+    char now[PATH_MAX];
+    ASSERT_NE(getcwd(now, sizeof now), nullptr);
+    EXPECT_EQ(std::string(now), deep);
+    ASSERT_NE(cell_slot(1, 1), nullptr);
+    // Typed: a name in the deep directory, longer than the field.
+    EXPECT_TRUE(run_handler(save_worksheet, KeyScript().type("N").enter_text(deep + "/typed").press(KEY_ENTER)));
+    EXPECT_TRUE(file_exists(deep + "/typed.DBF"));
+}
+
+TEST_F(FileCommands, PathsTooLongForTheirPlaceShowTheirEnd) {
+    const std::string long_path = "/" + std::string(90, 'd') + "/The File.DBF";
+    std::strcpy(current_file_path, long_path.c_str());
+    show_file_header();
+    EXPECT_EQ(screen_row(0), "(C) ..." + long_path.substr(long_path.size() - 73));
+    put_two_rows();
+    EXPECT_FALSE(run_handler(save_worksheet, {}));
+    EXPECT_EQ(row_bytes(12).substr(21, 38), "..." + long_path.substr(long_path.size() - 35));
+    headless_start();
+    start_capturing();
+    EXPECT_TRUE(run_handler(edit_worksheet, KeyScript().snapshot().press(KEY_ESC)));
+    ASSERT_EQ(snapshots.size(), 1u);
+    // The editor's title on its top border, columns 2 to 76.
+    EXPECT_EQ(snapshots[0].chars[5].substr(2, 75), "..." + long_path.substr(long_path.size() - 72));
+    EXPECT_EQ(snapshots[0].attrs[5][2], 0x1F);
 }
 
 TEST_F(FileCommands, SaveUnderATypedNameShowsTheCompletedNameAndTheStatus) {

@@ -161,7 +161,7 @@ protected:
         std::strcpy(start_directory, saved_start_);
     }
     char saved_directory_[4096];
-    char saved_start_[81];
+    char saved_start_[sizeof start_directory];
 };
 
 TEST_F(DefaultFileName, WorkingDirectoryAndRoot) {

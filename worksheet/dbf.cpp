@@ -1,6 +1,7 @@
 // dBASE III reader and writer.
 #include "worksheet/dbf.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "platform/dos.h"
+#include "platform/safe_save.h"
 #include "platform/text.h"
 #include "worksheet/worksheet.h"
 
@@ -180,7 +182,8 @@ struct FieldPlan {
 
 constexpr int NUMBER_WIDTH = 10;
 constexpr int NUMBER_DECIMALS = 3;
-constexpr int MAX_DECIMALS = 60;
+constexpr int MAX_DECIMALS = 60;  // beyond what the smallest float32 needs
+constexpr FieldPlan STANDARD_NUMBER{'N', NUMBER_WIDTH, NUMBER_DECIMALS};
 
 // The fixed-point text of a value, exactly as "%.*f" gives it, into text
 // (at least 128 bytes); returns its length.
@@ -190,45 +193,43 @@ int format_fixed(float value, int decimals, char* text) {
     return static_cast<int>(result.ptr - text);
 }
 
-std::string fixed_text(float value, int decimals) {
+// What a number field of the plan holds for a value: its fixed-point text,
+// of which a longer one keeps its first width characters.
+std::string number_field_text(float value, const FieldPlan& plan) {
     char text[128];
-    format_fixed(value, decimals, text);
-    return text;
+    int length = format_fixed(value, plan.decimals, text);
+    return std::string(text, static_cast<std::size_t>(length < plan.width ? length : plan.width));
 }
 
-// Whether a field N, 10, 3 holds the value: fewer than 10 digits before the
-// point (floats below 1e9 have at most 9), and a value that is not 0 does not
-// come out as 0.000 (the float 0.0005 rounds up to 0.001).
-bool fits_standard_number(float value) {
-    if (!std::isfinite(value) || value == 0.0f) return true;
-    float magnitude = std::fabs(value);
-    return magnitude < 1.0e9f && magnitude >= 0.0005f;
+// Whether the field gives the value back as the same float32 when it is
+// read, as the reader reads it.
+bool reloads(float value, const FieldPlan& plan) {
+    return static_cast<float>(text_to_double(number_field_text(value, plan).c_str())) == value;
 }
 
-// The fewest decimals (at least 3) whose fixed-point text reads back as the
-// same float32.
+// The fewest decimals whose fixed-point text reads back as the value.  More
+// decimals read back as well: the nearer text can only come closer.
 int decimals_to_reload(float value) {
-    for (int d = NUMBER_DECIMALS; d < MAX_DECIMALS; ++d)
-        if (static_cast<float>(text_to_double(fixed_text(value, d).c_str())) == value) return d;
+    for (int d = 0; d < MAX_DECIMALS; ++d)
+        if (reloads(value, FieldPlan{'N', MAX_DECIMALS + 128, d})) return d;
     return MAX_DECIMALS;
 }
 
+// A number column is N, 10, 3 when every value comes back from that;
+// otherwise it takes the narrowest field with the fewest decimals that gives
+// every value back.  A value that is no finite number has no digits to keep.
 FieldPlan plan_number_field(int column) {
+    std::vector<float> values;
+    for (int r = 0; r <= max_row_used; ++r)
+        if (const Cell* cell = cell_slot(r, column)) values.push_back(cell->value);
     bool standard = true;
-    for (int r = 0; r <= max_row_used && standard; ++r)
-        if (const Cell* cell = cell_slot(r, column)) standard = fits_standard_number(cell->value);
-    if (standard) return FieldPlan{'N', NUMBER_WIDTH, NUMBER_DECIMALS};
-    FieldPlan plan{'N', NUMBER_WIDTH, NUMBER_DECIMALS};
-    for (int r = 0; r <= max_row_used; ++r)
-        if (const Cell* cell = cell_slot(r, column)) {
-            int d = decimals_to_reload(cell->value);
-            if (d > plan.decimals) plan.decimals = d;
-        }
-    for (int r = 0; r <= max_row_used; ++r)
-        if (const Cell* cell = cell_slot(r, column)) {
-            int width = static_cast<int>(fixed_text(cell->value, plan.decimals).size());
-            if (width > plan.width) plan.width = width;
-        }
+    for (float value : values) standard = standard && (!std::isfinite(value) || reloads(value, STANDARD_NUMBER));
+    if (standard) return STANDARD_NUMBER;
+    FieldPlan plan{'N', 1, 0};
+    for (float value : values)
+        if (std::isfinite(value)) plan.decimals = std::max(plan.decimals, decimals_to_reload(value));
+    char text[128];
+    for (float value : values) plan.width = std::max(plan.width, format_fixed(value, plan.decimals, text));
     return plan;
 }
 
@@ -279,6 +280,11 @@ void put_u32(std::vector<unsigned char>& out, std::uint32_t value) {
     put_u16(out, value >> 16);
 }
 
+// The header byte that tells other readers the code page of names and texts:
+// 0x66 is code page 865, "Nordic MS-DOS".
+constexpr int LANGUAGE_DRIVER_OFFSET = 29;
+constexpr unsigned char LANGUAGE_DRIVER_CP865 = 0x66;
+
 void put_header(std::vector<unsigned char>& out, const std::vector<FieldPlan>& plans) {
     int year = 0, month = 0, day = 0;
     get_system_date(&year, &month, &day);
@@ -292,6 +298,7 @@ void put_header(std::vector<unsigned char>& out, const std::vector<FieldPlan>& p
     put_u16(out, static_cast<unsigned>(HEADER_SIZE * (plans.size() + 1) + 1));
     put_u16(out, record_length);
     out.insert(out.end(), 20, 0);
+    out[LANGUAGE_DRIVER_OFFSET] = LANGUAGE_DRIVER_CP865;
     for (std::size_t c = 0; c < plans.size(); ++c) {
         unsigned char descriptor[DESCRIPTOR_SIZE] = {};
         std::strncpy(reinterpret_cast<char*>(descriptor), column_names[c], COLUMN_NAME_MAX);
@@ -313,11 +320,8 @@ void put_field(std::vector<unsigned char>& out, const FieldPlan& plan, const Cel
         std::memcpy(field, cell->text, length < static_cast<std::size_t>(plan.width) ? length : plan.width);
         return;
     }
-    // Right-aligned; a longer text keeps its first width characters.
-    char text[128];
-    int length = format_fixed(cell->value, plan.decimals, text);
-    int pad = plan.width > length ? plan.width - length : 0;
-    std::memcpy(field + pad, text, static_cast<std::size_t>(plan.width - pad));
+    std::string text = number_field_text(cell->value, plan);
+    std::memcpy(field + (static_cast<std::size_t>(plan.width) - text.size()), text.data(), text.size());  // right-aligned
 }
 
 std::vector<unsigned char> file_image(const std::vector<FieldPlan>& plans) {
@@ -335,24 +339,6 @@ DbfStreamOpener stream_opener = nullptr;
 
 std::FILE* open_stream(const char* path, const char* mode) {
     return stream_opener != nullptr ? stream_opener(path, mode) : std::fopen(path, mode);
-}
-
-// Writes the whole image; every step is checked, the close included.
-bool write_image(std::FILE* stream, const std::vector<unsigned char>& image) {
-    bool written = std::fwrite(image.data(), 1, image.size(), stream) == image.size();
-    written = std::fflush(stream) == 0 && written;
-    return std::fclose(stream) == 0 && written;
-}
-
-// The new file takes the old one's place; the old one becomes the backup.
-bool replace_file(const char* path, const std::string& new_file) {
-    std::string backup = path_with_extension(path, ".BAK");
-    std::remove(backup.c_str());
-    bool backed_up = std::rename(path, backup.c_str()) == 0;
-    if (std::rename(new_file.c_str(), path) == 0) return true;
-    if (backed_up) std::rename(backup.c_str(), path);
-    std::remove(new_file.c_str());
-    return false;
 }
 
 }  // namespace
@@ -423,18 +409,20 @@ const char* read_dbf_file() {
 const char* write_dbf_file() {
     std::vector<FieldPlan> plans = plan_fields();
     std::vector<unsigned char> image = file_image(plans);
-    std::string new_file = std::string(current_file_path) + ".$$$";
-    std::FILE* stream = open_stream(new_file.c_str(), "wb");
-    if (stream == nullptr) return DBF_CANNOT_OPEN;
+    const std::string target = final_target(current_file_path);
     notify_busy(true);
-    const char* status = DBF_FILE_SAVED;
-    if (!write_image(stream, image)) {
-        std::remove(new_file.c_str());
-        status = DBF_CANNOT_CLOSE_WRITE;
-    } else if (!replace_file(current_file_path, new_file)) {
-        status = DBF_CANNOT_CLOSE_WRITE;
-    }
+    ReplaceOutcome outcome =
+        replace_file(target, path_with_extension(target.c_str(), ".BAK"), image.data(), image.size());
     notify_busy(false);
-    if (status == DBF_FILE_SAVED) worksheet_modified = 0;
-    return status;
+    switch (outcome) {
+        case ReplaceOutcome::replaced:
+            worksheet_modified = 0;
+            return DBF_FILE_SAVED;
+        case ReplaceOutcome::refused:
+        case ReplaceOutcome::not_created:
+            return DBF_CANNOT_OPEN;
+        case ReplaceOutcome::not_finished:
+            break;
+    }
+    return DBF_CANNOT_CLOSE_WRITE;
 }

@@ -16,7 +16,7 @@ char column_name_buffers[MAX_COLS][COLUMN_NAME_MAX + 1];
 int16_t max_col_used = 0;
 int16_t max_row_used = 0;
 int16_t worksheet_modified = 0;
-char current_file_path[81];
+char current_file_path[PATH_MAX_BYTES + 1];
 
 int16_t current_column = 0;
 int16_t edit_row = 0;

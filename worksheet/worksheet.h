@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "platform/dos.h"
+
 #ifndef MAX_COLS
 #error "MAX_COLS and MAX_ROWS are fixed when an edition is built"
 #endif
@@ -36,7 +38,7 @@ extern char column_name_buffers[MAX_COLS][COLUMN_NAME_MAX + 1];
 extern int16_t max_col_used;
 extern int16_t max_row_used;
 extern int16_t worksheet_modified;
-extern char current_file_path[81];
+extern char current_file_path[PATH_MAX_BYTES + 1];
 
 // Where the user stands in the worksheet: the column the commands work on,
 // and the editor's cursor and view, kept from one use of the editor to the
