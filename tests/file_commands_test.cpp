@@ -18,6 +18,7 @@
 #include "shell/editor.h"
 #include "shell/handlers.h"
 #include "shell/startup.h"
+#include "tests/program_session.h"
 #include "tests/worksheet_fixture.h"
 #include "worksheet/dbf.h"
 #include "tests/screen_capture.h"
@@ -330,6 +331,14 @@ TEST_F(FileCommands, DeepDirectoriesKeepTheirWholePaths) {
     // Typed: a name in the deep directory, longer than the field.
     EXPECT_TRUE(run_handler(save_worksheet, KeyScript().type("N").enter_text(deep + "/typed").press(KEY_ENTER)));
     EXPECT_TRUE(file_exists(deep + "/typed.DBF"));
+}
+
+TEST_F(FileCommands, StartUpInADeepDirectoryKeepsItsWholePath) {
+    const std::string deep = make_deep_directory(directory_);
+    ASSERT_EQ(chdir(deep.c_str()), 0);
+    ASSERT_EQ(run_program({}), STILL_RUNNING);
+    EXPECT_EQ(std::string(start_directory), deep);
+    EXPECT_EQ(std::string(current_file_path), deep + "/NONAME.DBF");
 }
 
 TEST_F(FileCommands, PathsTooLongForTheirPlaceShowTheirEnd) {

@@ -23,9 +23,11 @@ inline constexpr char DBF_CANNOT_CLOSE_WRITE[] = "Cannot close file !";
 const char* read_dbf_file();
 
 // Writes the worksheet up to its extent (update_extent has just run) to
-// current_file_path.  The new file is written beside the old one and takes
-// its place only when every byte is written; the old file becomes the
-// ".BAK".  Any failure leaves the old file and worksheet_modified as they were.
+// current_file_path, through a symbolic link to the file it names.  The new
+// file is written and synced beside the old one and takes its place only
+// when every byte is on disk; the old file becomes the ".BAK".  Any failure
+// leaves the old file, the old ".BAK" and worksheet_modified as they were
+// (see platform/safe_save.h); a directory under either name is refused.
 const char* write_dbf_file();
 
 // The day number of a date text YYYYMMDD (1 January 1900 is day 1); a
@@ -36,8 +38,8 @@ void dbf_date_to_day_number(const char* text, double* result);
 // replaced by extension, or extension added when the name has none.
 std::string path_with_extension(const char* path, const char* extension);
 
-// How the reader and the writer open their files; tests put in a stream
-// that fails.  nullptr restores std::fopen.
+// How the reader opens its file; tests put in a stream that fails.  nullptr
+// restores std::fopen.  (The writer's calls are those of platform/safe_save.h.)
 using DbfStreamOpener = std::FILE* (*)(const char* path, const char* mode);
 void set_dbf_stream_opener(DbfStreamOpener opener);
 
