@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/dos.h"
+#include "platform/host_names.h"
 #include "platform/kit.h"
 #include "shell/file_commands.h"
 #include "shell/handlers.h"
@@ -59,9 +60,7 @@ void end_job_and_report() {
     }
     const std::string prefix = " Printed to file: ";
     const std::size_t room = BOX_TEXT_MAX - prefix.size() - 1;
-    std::string name = file_name;
-    if (name.size() > room) name = "..." + name.substr(name.size() - (room - 3));
-    show_one_line_box(prefix + name + " ");
+    show_one_line_box(prefix + path_for_screen(file_name, static_cast<int>(room)) + " ");
 }
 
 void print_header(const ListingColumns& columns) {

@@ -174,16 +174,17 @@ TEST_F(PlatformDosDirectories, OnlyDriveCExists) {
     EXPECT_EQ(get_working_directory(small, 2), nullptr);
 }
 
-TEST_F(PlatformDosDirectories, DeepDirectoryDoesNotFitTheDriveDirectory) {
+TEST_F(PlatformDosDirectories, ADeepDirectoryIsTheDriveDirectoryAsAWhole) {
     const std::filesystem::path deep =
         std::filesystem::temp_directory_path() / ("brivane-dos-" + std::to_string(getpid())) /
-        std::string(90, 'd');
+        std::string(200, 'd') / std::string(200, 'e');
     std::filesystem::create_directories(deep);
     ASSERT_EQ(change_directory(deep.c_str()), 0);
     char buffer[PATH_MAX_BYTES];
-    EXPECT_EQ(get_drive_directory(0, buffer), -1);
+    ASSERT_EQ(get_drive_directory(0, buffer), 0);
+    EXPECT_EQ("/" + std::string(buffer), std::filesystem::current_path().string());
     std::filesystem::current_path(saved);
-    std::filesystem::remove_all(deep.parent_path());
+    std::filesystem::remove_all(deep.parent_path().parent_path());
 }
 
 // run_command without a display: the real shell runs, nothing to suspend.

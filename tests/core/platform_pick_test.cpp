@@ -208,11 +208,13 @@ TEST_F(PlatformPickFile, EntersDirectoriesAndGoesBackUp) {
     EXPECT_EQ(window_count(), 0);
 }
 
-TEST_F(PlatformPickFile, APathTooLongForTheSystemIsRefused) {
-    const std::string name = std::string(80, 'n') + ".dbf";
+TEST_F(PlatformPickFile, ANameAsLongAsTheHostTakesIsChosen) {
+    const std::string name = std::string(250, 'n') + ".dbf";
     std::ofstream(root / name) << "x";
-    EXPECT_EQ(pick_dbf({KEY_END, KEY_ENTER, KEY_ESC}), nullptr);
-    EXPECT_EQ(headless_beep_count(), 1);
+    const char* chosen = pick_dbf({KEY_END, KEY_ENTER});
+    ASSERT_NE(chosen, nullptr);
+    EXPECT_EQ(std::string(chosen), (root / name).string());
+    EXPECT_EQ(headless_beep_count(), 0);
 }
 
 }  // namespace
