@@ -35,6 +35,13 @@ std::string directory_of(const std::string& path) {
     return slash == std::string::npos ? std::string() : path.substr(0, slash);
 }
 
+// A key with no character: character 0, or 0xE0 with a scan code (the
+// keys of the separate cursor block).
+bool is_extended_key(int key) {
+    const int character = key & 0xFF;
+    return character == 0 || (character == 0xE0 && (key >> 8) != 0);
+}
+
 // The field shows the end of what is typed, so the cursor stays in view.
 void draw_path_field(const std::string& typed, int row, int column, int width) {
     fill_window_area(row, column, row, column + width, ' ', 0x70);
@@ -54,8 +61,9 @@ std::string read_path_field(int row, int column, int width) {
     std::string typed;
     draw_path_field(typed, row, column, width);
     for (;;) {
-        char c = static_cast<char>(read_key() & 0xFF);
-        if (c == '\0' || c == '\r') break;
+        const int key = read_key();
+        const char c = static_cast<char>(key & 0xFF);
+        if (is_extended_key(key) || c == '\r') break;
         if (c == 27) {
             typed.clear();
             break;
