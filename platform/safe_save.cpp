@@ -64,6 +64,12 @@ bool write_all(int fd, const char* data, std::size_t size) {
     return true;
 }
 
+// Gives a file of our own the permission bits of mode.  A file system that
+// keeps no permission bits (vfat) refuses to set them: nothing to keep there.
+bool set_permissions(int fd, mode_t mode) {
+    return calls.fchmod(fd, mode & PERMISSION_BITS) == 0 || errno == EPERM || errno == EOPNOTSUPP;
+}
+
 // Writes, syncs and closes fd; true only when every step succeeded.
 bool finish_file(int fd, const void* data, std::size_t size) {
     const bool written = write_all(fd, static_cast<const char*>(data), size) && calls.fsync(fd) == 0;
@@ -88,7 +94,7 @@ bool copy_file(const std::string& source, mode_t mode, const std::string& direct
     const int to = create_beside(directory, S_IRUSR | S_IWUSR, copy);
     bool copied = to >= 0;
     if (copied) {
-        copied = calls.fchmod(to, mode & PERMISSION_BITS) == 0 && copy_contents(from, to) && calls.fsync(to) == 0;
+        copied = set_permissions(to, mode) && copy_contents(from, to) && calls.fsync(to) == 0;
         copied = calls.close(to) == 0 && copied;
         if (!copied) {
             calls.unlink(copy->c_str());
@@ -154,7 +160,7 @@ public:
             return ReplaceOutcome::refused;
         const int fd = create_beside(directory_, had_target_ ? S_IRUSR | S_IWUSR : 0666, &fresh_);
         if (fd < 0) return ReplaceOutcome::not_created;
-        if (had_target_ && calls.fchmod(fd, target_info_.st_mode & PERMISSION_BITS) != 0) {
+        if (had_target_ && !set_permissions(fd, target_info_.st_mode)) {
             calls.close(fd);
             return give_up();
         }
