@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "platform/safe_save.h"
+#include "shell/handlers.h"
 #include "tests/worksheet_fixture.h"
 #include "worksheet/dbf.h"
 
@@ -208,6 +209,31 @@ protected:
                 }
             }
     }
+    // Ends the process at each call of the save in turn, in a child.
+    void kill_at_each_call(bool links_unsupported) {
+        std::string saved;
+        const std::size_t count = calls_of_a_save(LAYOUTS[0], links_unsupported, &saved).size();
+        for (std::size_t i = 0; i < count; ++i) {
+            lay_out(LAYOUTS[0]);
+            injection = Injection{};
+            injection.links_unsupported = links_unsupported;
+            injection.fail_at = static_cast<int>(i);
+            injection.kill = true;
+            const pid_t child = fork();
+            ASSERT_GE(child, 0);
+            if (child == 0) {
+                save("X.DBF");
+                _exit(1);  // the save ended without reaching call i
+            }
+            int status = 0;
+            ASSERT_EQ(waitpid(child, &status, 0), child);
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << i;
+            const std::string under_name = read_bytes(path("X.DBF"));
+            EXPECT_TRUE(under_name == OLD_FILE || under_name == saved) << "killed at call " << i;
+            const std::string backup = read_bytes(path("X.BAK"));
+            EXPECT_TRUE(backup == OLD_BACKUP || backup == OLD_FILE) << "killed at call " << i;
+        }
+    }
     std::string directory_;
 };
 
@@ -248,27 +274,24 @@ TEST_F(SaveFaults, WithoutHardLinksTheOldFileIsCopiedAndEveryFaultStillLosesNoth
 }
 
 TEST_F(SaveFaults, AProcessKilledAtAnyCallLeavesTheOldOrTheNewFileUnderTheName) {
-    std::string saved;
-    const std::size_t count = calls_of_a_save(LAYOUTS[0], false, &saved).size();
-    for (std::size_t i = 0; i < count; ++i) {
-        lay_out(LAYOUTS[0]);
-        injection = Injection{};
-        injection.fail_at = static_cast<int>(i);
-        injection.kill = true;
-        const pid_t child = fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            save("X.DBF");
-            _exit(1);  // the save ended without reaching call i
-        }
-        int status = 0;
-        ASSERT_EQ(waitpid(child, &status, 0), child);
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << i;
-        const std::string under_name = read_bytes(path("X.DBF"));
-        EXPECT_TRUE(under_name == OLD_FILE || under_name == saved) << "killed at call " << i;
-        const std::string backup = read_bytes(path("X.BAK"));
-        EXPECT_TRUE(backup == OLD_BACKUP || backup == OLD_FILE) << "killed at call " << i;
-    }
+    for (bool links_unsupported : {false, true}) kill_at_each_call(links_unsupported);
+}
+
+TEST_F(SaveFaults, TheSaveWindowTellsOfTheFailureAndTheNextSaveSucceeds) {
+    lay_out(LAYOUTS[0]);
+    std::snprintf(current_file_path, sizeof current_file_path, "%s", path("X.DBF").c_str());
+    worksheet_modified = 1;
+    injection.fail_at = 10;  // a call after the new file is written
+    injection.error = EIO;
+    EXPECT_FALSE(run_handler(save_worksheet, {key_for_char('Y')}));
+    EXPECT_TRUE(screen_row(14).find("Cannot close file !") != std::string::npos) << screen_text();
+    EXPECT_EQ(worksheet_modified, 1);
+    EXPECT_EQ(directory_contents(directory_), layout_contents(LAYOUTS[0]));
+    headless_start();
+    injection = Injection{};
+    EXPECT_TRUE(run_handler(save_worksheet, {key_for_char('Y'), KEY_ENTER}));
+    EXPECT_EQ(worksheet_modified, 0);
+    EXPECT_EQ(read_bytes(path("X.BAK")), OLD_FILE);
 }
 
 TEST_F(SaveFaults, ADiskThatFillsUpPartWay) {
