@@ -185,10 +185,13 @@ constexpr int NUMBER_DECIMALS = 3;
 constexpr int MAX_DECIMALS = 60;  // beyond what the smallest float32 needs
 constexpr FieldPlan STANDARD_NUMBER{'N', NUMBER_WIDTH, NUMBER_DECIMALS};
 
+constexpr int FIXED_TEXT_MAX = 127;  // a float32 with MAX_DECIMALS takes at most 101
+
 // The fixed-point text of a value, exactly as "%.*f" gives it, into text
-// (at least 128 bytes); returns its length.
+// (at least FIXED_TEXT_MAX + 1 bytes); returns its length.
 int format_fixed(float value, int decimals, char* text) {
-    std::to_chars_result result = std::to_chars(text, text + 127, value, std::chars_format::fixed, decimals);
+    std::to_chars_result result =
+        std::to_chars(text, text + FIXED_TEXT_MAX, value, std::chars_format::fixed, decimals);
     *result.ptr = '\0';
     return static_cast<int>(result.ptr - text);
 }
@@ -196,7 +199,7 @@ int format_fixed(float value, int decimals, char* text) {
 // What a number field of the plan holds for a value: its fixed-point text,
 // of which a longer one keeps its first width characters.
 std::string number_field_text(float value, const FieldPlan& plan) {
-    char text[128];
+    char text[FIXED_TEXT_MAX + 1];
     int length = format_fixed(value, plan.decimals, text);
     return std::string(text, static_cast<std::size_t>(length < plan.width ? length : plan.width));
 }
@@ -211,7 +214,7 @@ bool reloads(float value, const FieldPlan& plan) {
 // decimals read back as well: the nearer text can only come closer.
 int decimals_to_reload(float value) {
     for (int d = 0; d < MAX_DECIMALS; ++d)
-        if (reloads(value, FieldPlan{'N', MAX_DECIMALS + 128, d})) return d;
+        if (reloads(value, FieldPlan{'N', FIXED_TEXT_MAX, d})) return d;
     return MAX_DECIMALS;
 }
 
@@ -228,7 +231,7 @@ FieldPlan plan_number_field(int column) {
     FieldPlan plan{'N', 1, 0};
     for (float value : values)
         if (std::isfinite(value)) plan.decimals = std::max(plan.decimals, decimals_to_reload(value));
-    char text[128];
+    char text[FIXED_TEXT_MAX + 1];
     for (float value : values) plan.width = std::max(plan.width, format_fixed(value, plan.decimals, text));
     return plan;
 }
