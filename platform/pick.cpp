@@ -178,10 +178,16 @@ bool shown_before(const DirectoryEntry& a, const DirectoryEntry& b) {
     return folded != 0 ? folded < 0 : a.host_name < b.host_name;
 }
 
+// A name as its entry shows it in room cells: a directory with its '/',
+// a name too long for the entry by its end.
+std::string entry_text(const std::string& name, bool is_directory, int room) {
+    return is_directory ? path_for_screen(name, room - 1) + "/" : path_for_screen(name, room);
+}
+
 // "..", then the subdirectories, then the files matching the mask without
 // regard to case; names beginning with '.' are hidden, as ls does.  False
 // when the directory cannot be read.
-bool list_directory(const std::string& directory, const char* mask,
+bool list_directory(const std::string& directory, const char* mask, int room,
                     std::vector<DirectoryEntry>* entries) {
     DIR* dir = opendir(directory.c_str());
     if (dir == nullptr) return false;
@@ -193,7 +199,7 @@ bool list_directory(const std::string& directory, const char* mask,
         if (stat((directory + "/" + name).c_str(), &info) != 0) continue;
         const bool is_directory = S_ISDIR(info.st_mode);
         if (!is_directory && fnmatch(mask, name.c_str(), FNM_CASEFOLD | FNM_PERIOD) != 0) continue;
-        entries->push_back({name, host_name_to_screen(name) + (is_directory ? "/" : ""), is_directory});
+        entries->push_back({name, entry_text(name, is_directory, room), is_directory});
     }
     closedir(dir);
     std::sort(entries->begin(), entries->end(), shown_before);
@@ -240,8 +246,10 @@ const char* pick_file(int top, int left, int bottom, int right, int box_type, in
     if (getcwd(start, sizeof start) == nullptr) return nullptr;
     std::string directory = start;
     const PickFrame frame{top, left, bottom, right, box_type, border_attr, window_attr, bar_attr};
+    const int border = box_type == BOX_NONE ? 0 : 1;
+    const int room = (right == -1 ? SCREEN_COLS : right - left + 1) - 2 * (border + ENTRY_MARGIN);
     std::vector<DirectoryEntry> entries;
-    if (!list_directory(directory, mask, &entries)) return nullptr;
+    if (!list_directory(directory, mask, room, &entries)) return nullptr;
     for (;;) {
         std::vector<const char*> shown;
         int initial = -1;
@@ -266,7 +274,7 @@ const char* pick_file(int top, int left, int bottom, int right, int box_type, in
         const std::string next =
             entry.host_name == ".." ? parent_of(directory) : joined(directory, entry.host_name);
         std::vector<DirectoryEntry> next_entries;
-        if (list_directory(next, mask, &next_entries)) {
+        if (list_directory(next, mask, room, &next_entries)) {
             directory = next;
             entries.swap(next_entries);
         } else {

@@ -211,10 +211,12 @@ TEST_F(PlatformPickFile, EntersDirectoriesAndGoesBackUp) {
 TEST_F(PlatformPickFile, ANameAsLongAsTheHostTakesIsChosen) {
     const std::string name = std::string(250, 'n') + ".dbf";
     std::ofstream(root / name) << "x";
-    const char* chosen = pick_dbf({KEY_END, KEY_ENTER});
+    const char* chosen = pick_dbf({KEY_END, KEY_F2, KEY_ENTER});
     ASSERT_NE(chosen, nullptr);
     EXPECT_EQ(std::string(chosen), (root / name).string());
     EXPECT_EQ(headless_beep_count(), 0);
+    // Its entry, 47 cells between the margins, shows the end of the name.
+    EXPECT_EQ(shown_rows[6].substr(11, 49), " ..." + std::string(40, 'n') + ".dbf ");
 }
 
 }  // namespace
