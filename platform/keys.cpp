@@ -103,6 +103,8 @@ int key_for_char(unsigned char c) {
     if (c >= 0x20 && c <= 0x7E) return SCAN_CODES[c - 0x20] << 8 | c;
     // Ctrl and a letter: the letter's key.
     if (c >= 1 && c <= 26) return SCAN_CODES['a' - 0x20 + c - 1] << 8 | c;
+    // Ctrl with \ ] 6 and -.
+    if (c >= 0x1C && c <= 0x1F) return SCAN_CODES["\\]^_"[c - 0x1C] - 0x20] << 8 | c;
     return c;
 }
 

@@ -27,16 +27,12 @@ constexpr int esc = KEY_ESC;
 constexpr int enter = KEY_ENTER;
 constexpr int backspace = KEY_BACKSPACE;
 constexpr int tab = KEY_TAB;
-constexpr int f1 = KEY_F1;
-constexpr int up = KEY_UP;
-constexpr int down = KEY_DOWN;
-constexpr int left = KEY_LEFT;
-constexpr int right = KEY_RIGHT;
-constexpr int home = KEY_HOME;
-constexpr int end = KEY_END;
-constexpr int page_up = KEY_PGUP;
-constexpr int page_down = KEY_PGDN;
-constexpr int del = KEY_DEL;
+constexpr int shift_tab = 0x0F00;
+constexpr int keypad_centre = 0x4C00;
+constexpr int ctrl_at = 0x0300;
+constexpr int alt_enter = 0x1C00;
+constexpr int alt_backspace = 0x0E00;
+constexpr int alt_tab = 0xA500;
 }  // namespace dos_key
 
 #define beep curses_library_beep
@@ -50,30 +46,143 @@ constexpr int ESC_DELAY_MS = 25;
 
 // ---- key decoding ------------------------------------------------------------
 
-int key_for_curses_code(int code) {
+// The keys of the cursor block, and the scan codes DOS gives them alone
+// (Shift too), with Ctrl and with Alt.
+enum class BlockKey { up, down, left, right, home, end, page_up, page_down, insert, del, none };
+
+struct BlockScanCodes {
+    int plain, ctrl, alt;
+};
+
+constexpr BlockScanCodes BLOCK_SCAN_CODES[] = {
+    {0x48, 0x8D, 0x98}, {0x50, 0x91, 0xA0}, {0x4B, 0x73, 0x9B}, {0x4D, 0x74, 0x9D},
+    {0x47, 0x77, 0x97}, {0x4F, 0x75, 0x9F}, {0x49, 0x84, 0x99}, {0x51, 0x76, 0xA1},
+    {0x52, 0x92, 0xA2}, {0x53, 0x93, 0xA3},
+};
+
+// A modifier as xterm numbers it: 1 + (1 Shift, 2 Alt, 4 Ctrl).  Ctrl wins
+// over Alt, and Shift alone gives the plain key, as on the PC keyboard.
+enum class Modifier { none, ctrl, alt };
+
+Modifier modifier_of(int xterm_parameter) {
+    int bits = xterm_parameter - 1;
+    if (bits & 4) return Modifier::ctrl;
+    if (bits & 2) return Modifier::alt;
+    return Modifier::none;
+}
+
+int block_key(BlockKey key, Modifier modifier) {
+    if (key == BlockKey::none) return 0;
+    const BlockScanCodes& codes = BLOCK_SCAN_CODES[static_cast<int>(key)];
+    switch (modifier) {
+    case Modifier::ctrl: return codes.ctrl << 8;
+    case Modifier::alt: return codes.alt << 8;
+    case Modifier::none: break;
+    }
+    return codes.plain << 8;
+}
+
+// F1 to F12 alone, with Shift, Ctrl and Alt.
+int function_key(int number, Modifier modifier, bool shift) {
+    if (number < 1 || number > 12) return 0;
+    int first = shift ? 0x54 : 0x3B;
+    int eleventh = shift ? 0x87 : 0x85;
+    if (modifier == Modifier::ctrl) first = 0x5E, eleventh = 0x89;
+    if (modifier == Modifier::alt) first = 0x68, eleventh = 0x8B;
+    return (number <= 10 ? first + number - 1 : eleventh + number - 11) << 8;
+}
+
+// The library numbers F13 and up as F1 to F12 with Shift, Ctrl, Ctrl-Shift,
+// Alt and Alt-Shift, twelve at a time.
+int curses_function_key(int number) {
+    int group = (number - 1) / 12;
+    int key = (number - 1) % 12 + 1;
+    Modifier modifiers[] = {Modifier::none, Modifier::none, Modifier::ctrl,
+                            Modifier::ctrl, Modifier::alt,  Modifier::alt};
+    if (group >= 6) return 0;
+    return function_key(key, modifiers[group], group == 1);
+}
+
+BlockKey block_key_for_curses_code(int code) {
     switch (code) {
-    case KEY_UP: return dos_key::up;
-    case KEY_DOWN: return dos_key::down;
-    case KEY_LEFT: return dos_key::left;
-    case KEY_RIGHT: return dos_key::right;
+    case KEY_UP:
+    case KEY_SR: return BlockKey::up;
+    case KEY_DOWN:
+    case KEY_SF: return BlockKey::down;
+    case KEY_LEFT:
+    case KEY_SLEFT: return BlockKey::left;
+    case KEY_RIGHT:
+    case KEY_SRIGHT: return BlockKey::right;
     case KEY_HOME:
+    case KEY_SHOME:
     case KEY_A1:
-    case KEY_FIND: return dos_key::home;
+    case KEY_FIND: return BlockKey::home;
     case KEY_END:
+    case KEY_SEND:
     case KEY_C1:
-    case KEY_SELECT: return dos_key::end;
+    case KEY_SELECT: return BlockKey::end;
     case KEY_PPAGE:
-    case KEY_A3: return dos_key::page_up;
+    case KEY_SPREVIOUS:
+    case KEY_A3: return BlockKey::page_up;
     case KEY_NPAGE:
-    case KEY_C3: return dos_key::page_down;
-    case KEY_DC: return dos_key::del;
-    case KEY_BACKSPACE: return dos_key::backspace;
-    case KEY_ENTER: return dos_key::enter;
-    case KEY_F(1): return dos_key::f1;
-    default: return 0;
+    case KEY_SNEXT:
+    case KEY_C3: return BlockKey::page_down;
+    case KEY_IC:
+    case KEY_SIC: return BlockKey::insert;
+    case KEY_DC:
+    case KEY_SDC: return BlockKey::del;
+    default: return BlockKey::none;
     }
 }
 
+// Keys the terminal description names beyond the library's own codes, such
+// as "kUP5" (Ctrl-Up) or "kpADD" (the keypad's plus).
+int key_for_capability_name(const char* name) {
+    struct Named {
+        const char* name;
+        BlockKey key;
+    };
+    static const Named BLOCK[] = {
+        {"kUP", BlockKey::up},     {"kDN", BlockKey::down},      {"kLFT", BlockKey::left},
+        {"kRIT", BlockKey::right}, {"kHOM", BlockKey::home},     {"kEND", BlockKey::end},
+        {"kPRV", BlockKey::page_up}, {"kNXT", BlockKey::page_down}, {"kIC", BlockKey::insert},
+        {"kDC", BlockKey::del},    {"ka2", BlockKey::up},        {"kb1", BlockKey::left},
+        {"kb3", BlockKey::right},  {"kc2", BlockKey::down},
+    };
+    static const std::pair<const char*, char> KEYPAD[] = {
+        {"kpADD", '+'}, {"kpSUB", '-'}, {"kpMUL", '*'}, {"kpDIV", '/'},
+        {"kpDOT", '.'}, {"kpCMA", ','}, {"kpZRO", '0'},
+    };
+    if (name == nullptr) return 0;
+    for (const auto& [keypad_name, c] : KEYPAD)
+        if (std::strcmp(name, keypad_name) == 0) return key_for_char(static_cast<unsigned char>(c));
+    for (const Named& named : BLOCK) {
+        std::size_t length = std::strlen(named.name);
+        if (std::strncmp(name, named.name, length) != 0) continue;
+        const char* rest = name + length;
+        if (*rest == '\0') return block_key(named.key, Modifier::none);
+        if (rest[0] >= '2' && rest[0] <= '8' && rest[1] == '\0')
+            return block_key(named.key, modifier_of(rest[0] - '0'));
+    }
+    return 0;
+}
+
+int key_for_curses_code(int code) {
+    BlockKey block = block_key_for_curses_code(code);
+    if (block != BlockKey::none) return block_key(block, Modifier::none);
+    if (code >= KEY_F(1) && code <= KEY_F(63)) return curses_function_key(code - KEY_F0);
+    switch (code) {
+    case KEY_BACKSPACE: return dos_key::backspace;
+    case KEY_ENTER: return dos_key::enter;
+    case KEY_BTAB: return dos_key::shift_tab;
+    case KEY_B2: return dos_key::keypad_centre;
+    default: break;
+    }
+    return code > KEY_MAX ? key_for_capability_name(keyname(code)) : 0;
+}
+
+// Ctrl with a letter (and with @ [ \ ] ^ _) is its control byte, as on the
+// PC keyboard, except where that byte is Enter, Tab or Backspace.
 int key_for_character(int code_point) {
     switch (code_point) {
     case '\r':
@@ -81,18 +190,31 @@ int key_for_character(int code_point) {
     case 0x7F:
     case 0x08: return dos_key::backspace;
     case '\t': return dos_key::tab;
+    case 0x00: return dos_key::ctrl_at;
     default: break;
     }
-    if (code_point < 0x20 || (code_point >= 0x80 && code_point < 0xA0)) return 0;
+    if (code_point < 0x20) return key_for_char(static_cast<unsigned char>(code_point));
+    if (code_point >= 0x80 && code_point < 0xA0) return 0;
     int byte = code_point < 0x7F ? code_point : unicode_to_cp865(static_cast<unsigned>(code_point));
     return byte == 0 ? 0 : key_for_char(static_cast<unsigned char>(byte));
 }
 
-bool is_ascii_letter(int c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-
-// Alt with a letter: the letter's scan code and character 0.
-int alt_key(int letter) {
-    int lower = letter >= 'A' && letter <= 'Z' ? letter + ('a' - 'A') : letter;
+// Alt with a key that gives a character: character 0 and the key's scan code
+// (the digits and '-' '=' have scan codes of their own with Alt).
+int alt_key(int c) {
+    if (c >= '1' && c <= '9') return (0x78 + c - '1') << 8;
+    switch (c) {
+    case '0': return 0x8100;
+    case '-': return 0x8200;
+    case '=': return 0x8300;
+    case '\r': return dos_key::alt_enter;
+    case 0x7F:
+    case 0x08: return dos_key::alt_backspace;
+    case '\t': return dos_key::alt_tab;
+    default: break;
+    }
+    if (c < 0x20 || c > 0x7E) return 0;
+    int lower = c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c;
     return key_for_char(static_cast<unsigned char>(lower)) & 0xFF00;
 }
 
@@ -128,42 +250,66 @@ bool parse_parameters(const std::vector<TerminalInput>& input, std::size_t from,
     return true;
 }
 
-int key_for_tilde_code(int code) {
-    switch (code) {
-    case 1:
-    case 7: return dos_key::home;
-    case 3: return dos_key::del;
-    case 4:
-    case 8: return dos_key::end;
-    case 5: return dos_key::page_up;
-    case 6: return dos_key::page_down;
-    case 11: return dos_key::f1;
-    default: return 0;
-    }
+// ESC [ n ~ (and rxvt's ESC [ n ^ for Ctrl, ESC [ n $ for Shift).
+int key_for_tilde_code(int code, Modifier modifier) {
+    static const BlockKey BLOCK[] = {BlockKey::none, BlockKey::home,      BlockKey::insert,
+                                     BlockKey::del,  BlockKey::end,       BlockKey::page_up,
+                                     BlockKey::page_down, BlockKey::home, BlockKey::end};
+    if (code >= 1 && code <= 8) return block_key(BLOCK[code], modifier);
+    static const int FUNCTION[] = {11, 12, 13, 14, 15, 17, 18, 19, 20, 21, 23, 24};
+    for (int i = 0; i < 12; ++i)
+        if (FUNCTION[i] == code) return function_key(i + 1, modifier, false);
+    return 0;
+}
+
+// The keypad in application mode: ESC O j to ESC O y.
+int keypad_character(int final_byte) {
+    static const char KEYPAD[] = "*+,-./0123456789";
+    if (final_byte < 'j' || final_byte > 'y') return 0;
+    return key_for_char(static_cast<unsigned char>(KEYPAD[final_byte - 'j']));
 }
 
 int key_for_final_byte(int introducer, int final_byte, const SequenceParameters& parameters) {
+    Modifier modifier = modifier_of(parameters.modifier);
     switch (final_byte) {
-    case 'A': return dos_key::up;
-    case 'B': return dos_key::down;
-    case 'C': return dos_key::right;
-    case 'D': return dos_key::left;
-    case 'H': return dos_key::home;
-    case 'F': return dos_key::end;
-    case 'P': return dos_key::f1;
+    case 'A': return block_key(BlockKey::up, modifier);
+    case 'B': return block_key(BlockKey::down, modifier);
+    case 'C': return block_key(BlockKey::right, modifier);
+    case 'D': return block_key(BlockKey::left, modifier);
+    case 'H': return block_key(BlockKey::home, modifier);
+    case 'F': return block_key(BlockKey::end, modifier);
+    case 'E': return dos_key::keypad_centre;
+    case 'P':
+    case 'Q':
+    case 'R':
+    case 'S': return function_key(final_byte - 'P' + 1, modifier, parameters.modifier == 2);
+    case 'Z': return introducer == '[' ? dos_key::shift_tab : 0;
     case 'M': return introducer == 'O' ? dos_key::enter : 0;
-    case '~': return introducer == '[' ? key_for_tilde_code(parameters.first) : 0;
-    default: return 0;
+    case '~': return introducer == '[' ? key_for_tilde_code(parameters.first, modifier) : 0;
+    case '^': return introducer == '[' ? key_for_tilde_code(parameters.first, Modifier::ctrl) : 0;
+    case '$': return introducer == '[' ? key_for_tilde_code(parameters.first, Modifier::none) : 0;
+    case '@': return introducer == '[' ? key_for_tilde_code(parameters.first, Modifier::ctrl) : 0;
+    default: break;
     }
+    // rxvt: Shift with an arrow as ESC [ a..d, Ctrl with an arrow as ESC O a..d.
+    if (final_byte >= 'a' && final_byte <= 'd') {
+        static const BlockKey ARROWS[] = {BlockKey::up, BlockKey::down, BlockKey::right, BlockKey::left};
+        return block_key(ARROWS[final_byte - 'a'], introducer == 'O' ? Modifier::ctrl : Modifier::none);
+    }
+    return introducer == 'O' ? keypad_character(final_byte) : 0;
 }
 
 // ESC '[' or ESC 'O', parameters, a final byte.  An unfinished sequence is
 // dropped whole.
 int decode_sequence(const std::vector<TerminalInput>& input, std::size_t& consumed) {
     int introducer = input[1].value;
+    // '$' ends rxvt's Shift keys although it lies among the parameter bytes.
+    auto is_final = [](const TerminalInput& unit) {
+        return is_character(unit, 0x40, 0x7E) || is_character(unit, '$', '$');
+    };
     std::size_t i = 2;
-    while (i < input.size() && is_character(input[i], 0x20, 0x3F)) ++i;
-    if (i == input.size() || !is_character(input[i], 0x40, 0x7E)) {
+    while (i < input.size() && is_character(input[i], 0x20, 0x3F) && !is_final(input[i])) ++i;
+    if (i == input.size() || !is_final(input[i])) {
         consumed = i;
         return 0;
     }
@@ -176,9 +322,6 @@ int decode_sequence(const std::vector<TerminalInput>& input, std::size_t& consum
     }
     SequenceParameters parameters;
     if (!parse_parameters(input, 2, i, parameters)) return 0;
-    // A modified key (Ctrl-Up, Shift-F1, ...) has a key word of its own in
-    // DOS that the system does not use.
-    if (parameters.modifier != 1) return 0;
     return key_for_final_byte(introducer, final_byte, parameters);
 }
 
@@ -188,7 +331,7 @@ int decode_escape(const std::vector<TerminalInput>& input, std::size_t& consumed
     if (next == ESC_CHAR) return dos_key::esc;
     if (next == '[' || (next == 'O' && input.size() > 2)) return decode_sequence(input, consumed);
     consumed = 2;
-    return is_ascii_letter(next) ? alt_key(next) : 0;
+    return alt_key(next);
 }
 
 // ---- drawing ---------------------------------------------------------------------

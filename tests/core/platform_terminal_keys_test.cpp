@@ -57,12 +57,29 @@ TEST(TerminalKeys, EscapeSequencesAndCharacters) {
         {U"\x1b[Ax", {0x4800, 0x2D78}},
         {U"\x1bpq", {0x1900, 0x1071}},
         {U"\x1b[5~\x1b[6~", {0x4900, 0x5100}},
+        // Every other extended key has its DOS word: the function keys alone
+        // and with Shift, Ctrl or Alt (xterm, VT220 and rxvt forms), Insert,
+        // the cursor block with Ctrl or Alt (Shift alone gives the plain key),
+        // Shift-Tab, the keypad's centre, and Alt with a digit or Enter.
+        {U"\x1bOQ", {0x3C00}},   {U"\x1bOS", {0x3E00}},   {U"\x1b[15~", {0x3F00}},
+        {U"\x1b[21~", {0x4400}}, {U"\x1b[23~", {0x8500}}, {U"\x1b[24~", {0x8600}},
+        {U"\x1b[1;2P", {0x5400}}, {U"\x1b[1;5P", {0x5E00}}, {U"\x1b[1;3S", {0x6B00}},
+        {U"\x1b[24;5~", {0x8A00}}, {U"\x1b[2~", {0x5200}},  {U"\x1b[2;5~", {0x9200}},
+        {U"\x1b[3;3~", {0xA300}}, {U"\x1b[1;5A", {0x8D00}}, {U"\x1b[1;5B", {0x9100}},
+        {U"\x1b[1;5D", {0x7300}}, {U"\x1b[1;3C", {0x9D00}}, {U"\x1b[1;2A", {0x4800}},
+        {U"\x1b[1;5H", {0x7700}}, {U"\x1b[6;5~", {0x7600}}, {U"\x1bOa", {0x8D00}},
+        {U"\x1b[c", {0x4D00}},   {U"\x1b[5^", {0x8400}},  {U"\x1b[2$", {0x5200}},
+        {U"\x1b[Z", {0x0F00}},   {U"\x1b[E", {0x4C00}},   {U"\x1b" U"1", {0x7800}},
+        {U"\x1b" U"0", {0x8100}}, {U"\x1b\r", {0x1C00}},  {U"\x1b\x7f", {0x0E00}},
+        {U"\x1bOk", {0x0D2B}},   {U"\x1bOp", {0x0B30}},
+        {U"\x1b[1;5Cq", {0x7400, 0x1071}},
+        // Ctrl with a letter is its control byte; Ctrl-@ an extended key.
+        {U"\x03", {0x2E03}},     {U"\x1a", {0x2C1A}},     {U"\x01", {0x1E01}},
+        {U"\x1c", {0x2B1C}},     {std::u32string(1, U'\0'), {0x0300}},
         // Keys without a word here are dropped, and only they.
-        {U"\x1b[1;5A", {}},      {U"\x1b[1;2P", {}},      {U"\x1b[2~", {}},
-        {U"\x1b[", {}},          {U"\x1b[12", {}},        {U"\x03", {}},
-        {U"\x1a", {}},           {U"\x1b" U"1", {}},      {U"\x1b[?1;2c", {}},
-        {U"\x1b[<0;10;5M", {}},  {U"\x1b[M !!z", {0x2C7A}},
-        {U"\x1b[1;5Cq", {0x1071}},
+        {U"\x1b[", {}},          {U"\x1b[12", {}},        {U"\x1b[?1;2c", {}},
+        {U"\x1b[<0;10;5M", {}},  {U"\x1b[M !!z", {0x2C7A}}, {U"\x1b[99~", {}},
+        {U"\x1b\x01", {}},
     };
     for (const TypedCase& c : cases) {
         std::string shown;
@@ -78,7 +95,10 @@ TEST(TerminalKeys, CursesKeyCodes) {
         {KEY_DC, 0x5300},      {KEY_F(1), 0x3B00},  {KEY_BACKSPACE, 0x0E08},
         {KEY_ENTER, 0x1C0D},   {KEY_A1, 0x4700},    {KEY_A3, 0x4900},    {KEY_C1, 0x4F00},
         {KEY_C3, 0x5100},      {KEY_FIND, 0x4700},  {KEY_SELECT, 0x4F00},
-        {KEY_F(2), 0},         {KEY_IC, 0},         {KEY_B2, 0},         {KEY_BTAB, 0},
+        {KEY_F(2), 0x3C00},    {KEY_F(10), 0x4400}, {KEY_F(12), 0x8600}, {KEY_F(13), 0x5400},
+        {KEY_F(26), 0x5F00},   {KEY_F(49), 0x6800}, {KEY_F(60), 0x8C00}, {KEY_IC, 0x5200},
+        {KEY_B2, 0x4C00},      {KEY_BTAB, 0x0F00},  {KEY_SR, 0x4800},    {KEY_SRIGHT, 0x4D00},
+        {KEY_SDC, 0x5300},     {KEY_MOUSE, 0},
     };
     for (auto [code, key] : cases) {
         std::size_t consumed = 0;

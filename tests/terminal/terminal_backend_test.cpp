@@ -191,6 +191,12 @@ TEST_F(TerminalBackendTest, KeysArriveAsDosKeyWords) {
         {"\x1b[3~", 0x5300}, {"\x1b[5~", 0x4900}, {"\x1b[6~", 0x5100}, {"\x1bOH", 0x4700},
         {"\x1bOF", 0x4F00},  {"\x7f", 0x0E08},    {"\r", 0x1C0D},     {"\x1bp", 0x1900},
         {"\x1b", ESC_KEY},   {"q", 0x1071},
+        // Extended keys the library knows by the terminal's description
+        // (F5, Insert, Shift-F1, Ctrl-Up and Ctrl-Right as xterm sends them,
+        // Alt-Down), Alt with a digit, and Ctrl with a letter.
+        {"\x1b[15~", 0x3F00}, {"\x1b[2~", 0x5200}, {"\x1b[1;2P", 0x5400},
+        {"\x1b[1;5A", 0x8D00}, {"\x1b[1;5C", 0x7400}, {"\x1b[1;3B", 0xA000},
+        {"\x1b" "1", 0x7800},  {"\x01", 0x1E01},
     };
     for (const auto& [sent, key] : cases) {
         type(sent);
@@ -198,8 +204,9 @@ TEST_F(TerminalBackendTest, KeysArriveAsDosKeyWords) {
     }
     type("\xc3\xb8");  // ø
     EXPECT_EQ(backend_->next_key() & 0xFF, 0x9B);
-    // Ctrl-C is a key like any other (no signal), and has no word: dropped.
+    // Ctrl-C is a key like any other (no signal): its control byte.
     type("\x03z");
+    EXPECT_EQ(backend_->next_key(), 0x2E03);
     EXPECT_EQ(backend_->next_key(), 0x2C7A);
 }
 
