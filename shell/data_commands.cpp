@@ -151,19 +151,6 @@ void sort_rows(char kind, int16_t* positions, int16_t* order) {
     worksheet_modified = 1;
 }
 
-// A numeric entry is a sign, digits and at most one point, with a digit.
-bool is_well_formed_number(const char* entry) {
-    const char* p = entry;
-    if (*p == '-') ++p;
-    bool digit = false, point = false;
-    for (; *p != '\0'; ++p) {
-        if (*p >= '0' && *p <= '9') digit = true;
-        else if (*p == '.' && !point) point = true;
-        else return false;
-    }
-    return digit;
-}
-
 bool cell_holds_entry(const Cell& cell, bool numeric, double value, const char* entry) {
     if (numeric) return cell.kind == CELL_NUMBER && static_cast<double>(cell.value) == value;
     return cell.kind == CELL_TEXT && compare_text(cell.text, entry) == 0;

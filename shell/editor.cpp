@@ -143,6 +143,12 @@ bool enter_cell(int first_key) {
     set_text_attr(CELL_ATTR);
     if (entry[0] == '\0') return false;
     bool number = is_number_entry(entry);
+    // Number characters that make no number ("-", ".", "1.2.3") are refused:
+    // the cell keeps what it held.
+    if (number && !is_well_formed_number(entry)) {
+        beep();
+        return false;
+    }
     remove_apostrophes(entry);
     Cell* cell = cell_slot(edit_row, edit_col);
     if (cell == nullptr) cell = alloc_cell(edit_row, edit_col);
@@ -235,6 +241,18 @@ void close_editor() {
 
 bool is_number_entry(const char* entry) {
     return entry[std::strspn(entry, "0123456789-.")] == '\0';
+}
+
+bool is_well_formed_number(const char* entry) {
+    const char* p = entry;
+    if (*p == '-') ++p;
+    bool digit = false, point = false;
+    for (; *p != '\0'; ++p) {
+        if (*p >= '0' && *p <= '9') digit = true;
+        else if (*p == '.' && !point) point = true;
+        else return false;
+    }
+    return digit;
 }
 
 void remove_apostrophes(char* entry) {

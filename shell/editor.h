@@ -12,4 +12,7 @@ void draw_worksheet_view();
 // it holds nothing but the digits, '-' and '.'.  The test comes before the
 // apostrophes are removed, so an entry with an apostrophe is a text.
 bool is_number_entry(const char* entry);
+// Whether a number entry is a number: a sign, digits and at most one point,
+// with a digit.
+bool is_well_formed_number(const char* entry);
 void remove_apostrophes(char* entry);

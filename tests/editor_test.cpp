@@ -118,10 +118,9 @@ TEST_F(Editor, TypedEntriesBecomeNumbersOrTexts) {
     const EntryCase cases[] = {
         {"12", CELL_NUMBER, 12.0f, nullptr},
         {"1,5", CELL_NUMBER, 1.5f, nullptr},
-        {"-", CELL_NUMBER, 0.0f, nullptr},
-        {".", CELL_NUMBER, 0.0f, nullptr},
-        {"1.2.3", CELL_NUMBER, 1.2f, nullptr},
         {"-7.25", CELL_NUMBER, -7.25f, nullptr},
+        {"1.", CELL_NUMBER, 1.0f, nullptr},
+        {"-.5", CELL_NUMBER, -0.5f, nullptr},
         {"1-2", CELL_TEXT, 0, "1_2"},
         {"a b", CELL_TEXT, 0, "A_B"},
         {"'12", CELL_TEXT, 0, "12"},
@@ -145,6 +144,29 @@ TEST_F(Editor, TypedEntriesBecomeNumbersOrTexts) {
         }
         EXPECT_EQ(worksheet_modified, 1) << c.typed;
     }
+}
+
+// Number characters that make no number are refused with the bell: the cell
+// keeps what it held, the content line shows it again, nothing is modified.
+TEST_F(Editor, MalformedNumbersAreRefusedWithTheBell) {
+    for (const char* typed : {"-", ".", "1.2.3", "-.", "1..", "12.3.4"}) {
+        start_empty_worksheet();
+        put_number(0, 0, 7.5f);
+        ASSERT_TRUE(edit(KeyScript().enter_text(typed).press(KEY_DOWN).enter_text(typed)
+                             .press(KEY_ESC)))
+            << typed;
+        ASSERT_NE(cell_slot(0, 0), nullptr) << typed;
+        EXPECT_EQ(cell_slot(0, 0)->kind, CELL_NUMBER) << typed;
+        EXPECT_EQ(cell_slot(0, 0)->value, 7.5f) << typed;
+        EXPECT_EQ(cell_slot(1, 0), nullptr) << typed;
+        EXPECT_EQ(headless_beep_count(), 2) << typed;
+        EXPECT_EQ(worksheet_modified, 0) << typed;
+    }
+    // The refused entry does not stay on the content line.
+    start_empty_worksheet();
+    put_number(0, 0, 7.5f);
+    EXPECT_FALSE(edit(KeyScript().enter_text("1.2.3")));
+    EXPECT_EQ(screen_bytes(TOP + 3, LEFT + 1, 10), padded("7.5", 10));
 }
 
 TEST_F(Editor, EscInTheEntryStoresNothing) {
