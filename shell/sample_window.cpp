@@ -24,7 +24,6 @@ constexpr int COLUMN_FIELD = 1;
 constexpr int KIND_COLUMN = 45;
 constexpr int VERTICAL_LINES[] = {13, 27, 41};
 constexpr char VERTICAL_LINE_CHAR = '\xB3';
-constexpr char ALL_LABEL[] = "'all'";
 // Every pick list of the window opens here, to the left of the window.
 constexpr int16_t LIST_ROW = 4;
 constexpr int16_t LIST_COLUMN = 1;
@@ -54,7 +53,7 @@ void show_side(const ConditionSide& side, int row, int column) {
     if (side.kind == 0) return;
     move_window_cursor(row, column);
     write_padded(side.label, FIELD_WIDTH);
-    if (side.kind == CELL_NUMBER && side.label[0] != '\'') {
+    if (side.kind == CELL_NUMBER && !is_all_label(side.label)) {
         move_window_cursor(row, column + 2);
         write_formatted("%g", side.value);
     }

@@ -317,6 +317,26 @@ TEST_F(SampleWindow, AllStandsAtItsByteOrderPlaceInTheLabelList) {
     EXPECT_EQ(sample_size[0], 5);
 }
 
+// A text read from a file that begins with an apostrophe is an ordinary
+// label: it selects its own rows, not every row.
+TEST_F(SampleWindow, ApostropheLabelFromAFileSelectsItsOwnRows) {
+    put_text(0, 3, "'X");
+    put_text(1, 3, "B");
+    put_text(2, 3, "'X");
+    put_number(3, 3, 1.0f);
+    go_to_condition(0);
+    script.press(KEY_ENTER);
+    script.choose_entry(3);
+    script.press(KEY_RIGHT);
+    script.press(KEY_ENTER);
+    script.choose_entry(0);  // "'X", "'all'", "B"
+    script.press(KEY_ESC);
+    run_window();
+    EXPECT_STREQ(sample_conditions[0][0].include.label, "'X");
+    EXPECT_EQ(member_rows(0), (std::vector<int>{0, 2}));
+    EXPECT_EQ(sample_size[0], 2);
+}
+
 TEST_F(SampleWindow, EmptyCellTextIsALabelToldApartFromEsc) {
     go_to_condition(0);
     text_include(2, 0);  // "", 'all', Z: the empty text sorts first

@@ -129,7 +129,11 @@ TEST_F(SampleEvaluation, TextSidesMatchWholeTextsOnly) {
     put_number(3, 0, 1.0f);
     condition(0, 0).include = text_side("AB");
     EXPECT_EQ(members(), "*.......");
-    condition(0, 0).include = text_side("'X");  // a label from a file that starts with '
+    // A label from a file that starts with ' is a text like another; only
+    // the 'all' label matches every cell.
+    condition(0, 0).include = text_side("'X");
+    EXPECT_EQ(members(), "..*.....");
+    condition(0, 0).include = text_side("'all'");
     EXPECT_EQ(members(), "****....");
 }
 

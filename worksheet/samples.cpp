@@ -6,7 +6,7 @@
 
 #include "platform/text.h"
 
-const char* const condition_operator_texts[8] = {"'all'", "= ", "< ", "<=", "> ", ">=", "<>", nullptr};
+const char* const condition_operator_texts[8] = {ALL_LABEL, "= ", "< ", "<=", "> ", ">=", "<>", nullptr};
 
 char* sample_names[SAMPLE_COUNT + 1];
 char sample_name_buffers[SAMPLE_COUNT][12];
@@ -29,9 +29,11 @@ static bool compare_values(int16_t op, double cell_value, double side_value) {
     }
 }
 
+bool is_all_label(const char* label) { return std::strcmp(label, ALL_LABEL) == 0; }
+
 bool side_matches(const ConditionSide& side, const Cell& cell) {
     if (side.kind == 0) return false;
-    if (side.label[0] == '\'') return true;
+    if (is_all_label(side.label)) return true;
     if (side.kind == CELL_TEXT) return cell.kind == CELL_TEXT && compare_text(cell.text, side.label) == 0;
     if (side.kind == CELL_NUMBER)
         return cell.kind == CELL_NUMBER && compare_values(side.op, static_cast<double>(cell.value), side.value);

@@ -22,6 +22,11 @@ enum ConditionOperator : int16_t {
 // "'all'", "= ", "< ", "<=", "> ", ">=", "<>", then null.
 extern const char* const condition_operator_texts[8];
 
+// The label of a side that matches every non-empty cell.  Only this label
+// does: a cell text that begins with an apostrophe is a label like another.
+constexpr char ALL_LABEL[] = "'all'";
+bool is_all_label(const char* label);
+
 // One side of a condition: what it matches is its own, so that choosing the
 // other side never changes how this one compares.
 struct ConditionSide {
