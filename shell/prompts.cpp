@@ -1,6 +1,7 @@
 // The dialogs every command shares.
 #include "shell/prompts.h"
 
+#include "platform/backend.h"
 #include "platform/kit.h"
 #include "platform/text.h"
 #include "shell/look.h"
@@ -100,7 +101,11 @@ void pause_for_key() {
 void show_wait_box(int16_t on) {
     if (on) {
         wait_box_handle = open_message_box(22, 72, 24, 78) ? active_window() : 0;
-        if (wait_box_handle != 0) write_text("\n Wait! ");
+        if (wait_box_handle == 0) return;
+        write_text("\n Wait! ");
+        // The work that follows reads no key, so nothing else would send
+        // the screen before it ends.
+        refresh_screen();
         return;
     }
     // Only the box opened above is closed, never a window of the caller.

@@ -152,6 +152,42 @@ TEST_F(Prompts, WaitBoxClosesOnlyItself) {
     EXPECT_EQ(active_window(), other) << "a window above the Wait! box is not closed";
 }
 
+// The headless backend, keeping the last screen the kit sent to it.
+class PresentedScreen : public Backend {
+public:
+    explicit PresentedScreen(Backend* headless) : headless_(headless) {}
+    void present(const ScreenBuffer& screen) override { last = screen; ++presents; }
+    int next_key() override { return headless_->next_key(); }
+    void flush_type_ahead() override {}
+    void beep() override {}
+    void suspend() override {}
+    void resume() override {}
+    void shutdown() override {}
+    ScreenBuffer last;
+    int presents = 0;
+
+private:
+    Backend* headless_;
+};
+
+std::string presented_text(const ScreenBuffer& screen, int row, int column, int width) {
+    std::string text;
+    for (int c = column; c < column + width; ++c) text += static_cast<char>(screen.cells[row][c].ch);
+    return text;
+}
+
+// Long work reads no key: the box must reach the terminal as it opens.
+TEST_F(Prompts, WaitBoxIsSentToTheTerminalWhenItOpens) {
+    PresentedScreen terminal(current_backend());
+    set_backend(&terminal);
+    show_wait_box(1);
+    EXPECT_EQ(terminal.presents, 1);
+    EXPECT_EQ(presented_text(terminal.last, 23, 72, 7), " Wait! ");
+    EXPECT_EQ(terminal.last.cells[23][73].attr, 0x4F);
+    show_wait_box(0);
+    headless_start();
+}
+
 TEST_F(Prompts, PauseMarksAndWaitsWithoutMovingTheCursor) {
     move_window_cursor(4, 7);
     headless_keys({key('q'), key('r')});
