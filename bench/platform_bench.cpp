@@ -1,20 +1,25 @@
 // The platform layer: what the terminal backend writes to the terminal for a
-// full repaint and for a one-cell change, and how long the kit takes to draw
-// a screen full of windows.
+// full repaint, for a one-cell change and for a cursor move in the editor,
+// and how long the kit takes to draw a screen full of windows.
 #include <benchmark/benchmark.h>
 #include <poll.h>
 #include <pty.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <memory>
 #include <thread>
+#include <vector>
 
 #include "platform/headless.h"
 #include "platform/kit.h"
 #include "platform/terminal.h"
+#include "shell/editor.h"
+#include "shell/handlers.h"
+#include "worksheet/worksheet.h"
 
 namespace {
 
@@ -22,7 +27,7 @@ namespace {
 // its own, with the terminal backend on the slave side.
 class CountedTerminal {
 public:
-    CountedTerminal() {
+    explicit CountedTerminal(const char* term_type = "xterm-256color") {
         winsize size{};
         size.ws_row = 30;
         size.ws_col = 100;
@@ -30,7 +35,7 @@ public:
         output_ = fdopen(dup(slave_), "w");
         input_ = fdopen(dup(slave_), "r");
         drain_ = std::thread([this] { run(); });
-        backend_ = open_terminal_backend(output_, input_, "xterm-256color");
+        backend_ = open_terminal_backend(output_, input_, term_type);
     }
     ~CountedTerminal() {
         backend_.reset();
@@ -123,6 +128,80 @@ void BM_TerminalOneCellChange(benchmark::State& state) {
         static_cast<double>(terminal.settled_bytes() - before) / static_cast<double>(presents);
 }
 BENCHMARK(BM_TerminalOneCellChange);
+
+// The headless backend, keeping every screen the kit presents.
+class ScreenRecorder : public Backend {
+public:
+    explicit ScreenRecorder(Backend* headless) : headless_(headless) {}
+    void present(const ScreenBuffer& screen) override { screens.push_back(screen); }
+    int next_key() override { return headless_->next_key(); }
+    void flush_type_ahead() override {}
+    void beep() override {}
+    void suspend() override {}
+    void resume() override {}
+    void shutdown() override {}
+    std::vector<ScreenBuffer> screens;
+
+private:
+    Backend* headless_;
+};
+
+// The editor's screen as the user waits on the first cell of a worksheet of
+// numbers, and after Down: the two cells recoloured and the content line.
+// The cursor is hidden, as the program hides it from start-up on.
+std::vector<ScreenBuffer> editor_cursor_screens() {
+    headless_start();
+    hide_cursor();
+    if (cell_grid == nullptr) allocate_cell_grid();
+    bind_name_tables();
+    clear_worksheet();
+    for (int16_t row = 0; row < 12; ++row)
+        for (int16_t column = 0; column < 5; ++column) {
+            Cell* cell = alloc_cell(row, column);
+            cell->kind = CELL_NUMBER;
+            cell->value = static_cast<float>(row * 10.25 + column);
+        }
+    ScreenRecorder recorder(current_backend());
+    set_backend(&recorder);
+    headless_keys({KEY_DOWN, KEY_ESC});
+    edit_worksheet();
+    headless_start();
+    clear_worksheet();
+    if (recorder.screens.size() < 2) return {};
+    return {recorder.screens[0], recorder.screens[1]};
+}
+
+// Down and Up in turn in the editor, on a terminal of the type given: the
+// mean, and the larger of the two moves (at most 80 bytes is the aim).
+void BM_TerminalEditorCursorMove(benchmark::State& state, const char* term_type) {
+    const std::vector<ScreenBuffer> screens = editor_cursor_screens();
+    CountedTerminal terminal(term_type);
+    if (terminal.backend() == nullptr || screens.size() != 2) {
+        state.SkipWithError("no pseudo-terminal or no editor screens");
+        return;
+    }
+    terminal.backend()->present(screens[0]);
+    long before = terminal.settled_bytes();
+    long most = 0;
+    for (int move = 1; move <= 4; ++move) {
+        terminal.backend()->present(screens[move % 2]);
+        long after = terminal.settled_bytes();
+        most = std::max(most, after - before);
+        before = after;
+    }
+    long moves = 0;
+    for (auto _ : state) terminal.backend()->present(screens[++moves % 2]);
+    state.counters["bytes_per_move"] =
+        static_cast<double>(terminal.settled_bytes() - before) / static_cast<double>(moves);
+    state.counters["most_bytes_per_move"] = static_cast<double>(most);
+}
+BENCHMARK_CAPTURE(BM_TerminalEditorCursorMove, xterm_256color, "xterm-256color");
+BENCHMARK_CAPTURE(BM_TerminalEditorCursorMove, xterm, "xterm");
+BENCHMARK_CAPTURE(BM_TerminalEditorCursorMove, linux, "linux");
+BENCHMARK_CAPTURE(BM_TerminalEditorCursorMove, screen_256color, "screen-256color");
+BENCHMARK_CAPTURE(BM_TerminalEditorCursorMove, tmux_256color, "tmux-256color");
+BENCHMARK_CAPTURE(BM_TerminalEditorCursorMove, rxvt_unicode_256color, "rxvt-unicode-256color");
+BENCHMARK_CAPTURE(BM_TerminalEditorCursorMove, vt100, "vt100");
 
 // Twelve overlapping bordered windows with titles and text, then closed
 // again, on the headless backend.

@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include "platform/kit.h"
+#include "platform/terminal_writer.h"
 #include "platform/text.h"
 
 // The curses header defines several of the kit's key names (KEY_UP,
@@ -336,9 +337,6 @@ int decode_escape(const std::vector<TerminalInput>& input, std::size_t& consumed
 
 // ---- drawing ---------------------------------------------------------------------
 
-// How the terminal shows DOS colours.
-enum class ColourMode { sixteen, eight, none };
-
 constexpr int DOS_BACKGROUNDS = 8;  // the fourth background bit is blink
 
 struct ColourScheme {
@@ -422,6 +420,19 @@ void build_glyphs(wchar_t (&glyphs)[256]) {
     }
 }
 
+void append_utf8(std::string& out, unsigned code_point) {
+    if (code_point < 0x80) {
+        out += static_cast<char>(code_point);
+    } else if (code_point < 0x800) {
+        out += static_cast<char>(0xC0 | code_point >> 6);
+        out += static_cast<char>(0x80 | (code_point & 0x3F));
+    } else {
+        out += static_cast<char>(0xE0 | code_point >> 12);
+        out += static_cast<char>(0x80 | (code_point >> 6 & 0x3F));
+        out += static_cast<char>(0x80 | (code_point & 0x3F));
+    }
+}
+
 // The terminal's text must be UTF-8 whatever the host locale says; only the
 // character type is taken from the locale, so numbers keep their '.'.
 void use_utf8_characters() {
@@ -445,13 +456,20 @@ public:
         set_escdelay(ESC_DELAY_MS);
         colours_ = choose_colours();
         define_colour_pairs(colours_);
+        own_drawing_ = writer_.start(colours_.mode);
+        writer_.set_width(COLS);
         mousemask(BUTTON1_PRESSED | BUTTON3_PRESSED | BUTTON4_PRESSED | BUTTON5_PRESSED, nullptr);
         mouseinterval(0);
         build_glyphs(glyphs_);
+        for (int byte = 0; byte < 256; ++byte)
+            append_utf8(utf8_glyphs_[byte], static_cast<unsigned>(glyphs_[byte]));
         known_lines_ = LINES;
         known_columns_ = COLS;
         fits_ = terminal_fits();
         if (!fits_) show_size_notice();
+        // The library takes the terminal (alternate screen, keypad, a clear
+        // screen) at its first update; the cells are ours after it.
+        else if (own_drawing_) refresh_through_library();
     }
 
     ~TerminalBackend() override {
@@ -503,6 +521,7 @@ public:
 
     void suspend() override {
         if (ended_ || suspended_) return;
+        hand_over();
         def_prog_mode();
         endwin();
         suspended_ = true;
@@ -520,6 +539,7 @@ public:
         if (ended_) return;
         ended_ = true;
         if (suspended_) return;
+        hand_over();
         curs_set(1);
         endwin();
     }
@@ -536,6 +556,10 @@ private:
     }
 
     void draw_changes() {
+        if (own_drawing_) {
+            write_own_changes();
+            return;
+        }
         for (int row = 0; row < SCREEN_ROWS; ++row) {
             for (int column = 0; column < SCREEN_COLS; ++column) {
                 const ScreenCell& cell = wanted_.cells[row][column];
@@ -546,6 +570,34 @@ private:
         shown_ = wanted_;
         shown_valid_ = true;
         place_cursor();
+        wrefresh(stdscr);
+    }
+
+    void write_own_changes() {
+        std::string bytes = writer_.draw(wanted_, shown_valid_ ? &shown_ : nullptr, utf8_glyphs_);
+        std::fwrite(bytes.data(), 1, bytes.size(), output_);
+        std::fflush(output_);
+        shown_ = wanted_;
+        shown_valid_ = true;
+        if (wanted_.cursor_visible != cursor_visible_) {
+            curs_set(wanted_.cursor_visible ? 1 : 0);
+            cursor_visible_ = wanted_.cursor_visible;
+        }
+    }
+
+    // Before the library writes: it takes the attributes to be the normal
+    // ones, and what it writes leaves the cursor where the writer cannot
+    // tell.
+    void hand_over() {
+        if (!own_drawing_) return;
+        std::fputs(writer_.reset_attributes().c_str(), output_);
+        std::fflush(output_);
+    }
+
+    // A whole update by the library, from a cleared screen.
+    void refresh_through_library() {
+        hand_over();
+        clearok(curscr, TRUE);
         wrefresh(stdscr);
     }
 
@@ -568,7 +620,8 @@ private:
         werase(stdscr);
         wattrset(stdscr, A_NORMAL);
         mvwaddnstr(stdscr, 0, 0, SIZE_NOTICE, COLS);
-        wrefresh(stdscr);
+        if (own_drawing_) refresh_through_library();
+        else wrefresh(stdscr);
         shown_valid_ = false;
     }
 
@@ -577,6 +630,7 @@ private:
     void adapt_to_size() {
         known_lines_ = LINES;
         known_columns_ = COLS;
+        writer_.set_width(COLS);
         fits_ = terminal_fits();
         if (!fits_) {
             show_size_notice();
@@ -584,6 +638,7 @@ private:
         }
         werase(stdscr);
         clearok(curscr, TRUE);
+        if (own_drawing_) refresh_through_library();
         shown_valid_ = false;
         draw_changes();
     }
@@ -649,7 +704,12 @@ private:
     SCREEN* screen_;
     FILE* output_;
     ColourScheme colours_;
+    // Where the terminal's description allows, the cells are written by our
+    // own writer rather than through the library's update.
+    TerminalWriter writer_;
+    bool own_drawing_ = false;
     wchar_t glyphs_[256] = {};
+    std::string utf8_glyphs_[256];
     ScreenBuffer wanted_;
     ScreenBuffer shown_;
     bool shown_valid_ = false;
