@@ -36,13 +36,18 @@ protected:
         alarm(60);
     }
     void TearDown() override {
+        close_terminal();
+        alarm(0);
+    }
+    void close_terminal() {
         backend_.reset();
         reader_.reset();
         if (output_) std::fclose(output_);
         if (input_) std::fclose(input_);
         if (slave_ >= 0) close(slave_);
         if (master_ >= 0) close(master_);
-        alarm(0);
+        output_ = input_ = nullptr;
+        slave_ = master_ = -1;
     }
 
     void type(const std::string& bytes) { ASSERT_EQ(write(master_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size())); }
@@ -154,6 +159,49 @@ TEST_F(TerminalBackendTest, OnlyChangedCellsAreWritten) {
     EXPECT_EQ(screen_->code_point(12, 41), static_cast<std::uint32_t>('A' + (12 + 41) % 26));
 
     EXPECT_LT(present(buffer).size(), 16u);
+}
+
+// The attribute stays set from one present to the next, so a later change
+// that turns blink or bold off must say so, and one in the attribute
+// already set needs no sequence.
+TEST_F(TerminalBackendTest, AttributesHoldAcrossPresents) {
+    for (const char* term_type : {"xterm-256color", "xterm"}) {
+        close_terminal();
+        open_terminal(30, 100, term_type);
+        ScreenBuffer buffer = blank_screen();
+        buffer.cells[0][0] = {'>', 0x9E};
+        present(buffer);
+        buffer.cells[0][1] = {'a', 0x1E};
+        present(buffer);
+        buffer.cells[0][2] = {'b', 0x1E};
+        EXPECT_EQ(present(buffer), "b") << term_type;
+        buffer.cells[0][3] = {'c', 0x17};
+        present(buffer);
+        EXPECT_TRUE(screen_->cell(0, 0).attrs.blink) << term_type;
+        for (int column = 1; column <= 3; ++column) {
+            EXPECT_FALSE(screen_->cell(0, column).attrs.blink) << term_type << column;
+            EXPECT_EQ(screen_->background(0, column), 4) << term_type << column;
+        }
+        EXPECT_EQ(screen_->foreground(0, 2), std::string(term_type) == "xterm" ? 3 : 11);
+        EXPECT_FALSE(screen_->cell(0, 3).attrs.bold) << term_type;
+        EXPECT_EQ(screen_->foreground(0, 3), 7) << term_type;
+    }
+}
+
+// Without colours a background shows reversed and a bright foreground bold.
+TEST_F(TerminalBackendTest, TerminalWithoutColoursShowsReverseAndBold) {
+    open_terminal(30, 100, "vt100");
+    ScreenBuffer buffer = blank_screen();
+    buffer.cells[0][0] = {'Y', 0x1E};
+    buffer.cells[0][1] = {'w', 0x07};
+    buffer.cells[0][2] = {'r', 0x70};
+    present(buffer);
+    EXPECT_TRUE(screen_->cell(0, 0).attrs.reverse);
+    EXPECT_TRUE(screen_->cell(0, 0).attrs.bold);
+    EXPECT_FALSE(screen_->cell(0, 1).attrs.reverse);
+    EXPECT_FALSE(screen_->cell(0, 1).attrs.bold);
+    EXPECT_TRUE(screen_->cell(0, 2).attrs.reverse);
+    EXPECT_FALSE(screen_->cell(0, 2).attrs.bold);
 }
 
 TEST_F(TerminalBackendTest, CursorFollowsTheBuffer) {
