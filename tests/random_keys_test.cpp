@@ -1,7 +1,10 @@
 // Random keystrokes through the whole program on the headless backend.  Each
-// script starts from a loaded worksheet with two samples, goes on with keys
-// and mouse events drawn from a weighted alphabet, and ends with a run of
-// Esc keys; at the menu bar the keys that would choose Exit are passed over.
+// script starts from a loaded worksheet with three samples, is taken by
+// prepared keys to one of its start points (the menu bar, every procedure,
+// every chart, the Kruskal-Wallis pairs, the median of differences), goes on
+// with keys and mouse events drawn from a weighted alphabet, and ends with a
+// run of Esc keys; at the menu bar the keys that would choose Exit are passed
+// over.  The start points are checked to reach what they are named for.
 // Whatever the keys, the program must not crash, raise a sanitizer report,
 // stop reading keys, or fail; when the script runs out, the Esc keys must
 // have brought it back to the menu bar alone, and the worksheet's tables
@@ -11,6 +14,11 @@
 // (chroot), so that no Load, Save or file picker reaches the host's files
 // and the directories seen are the same on every machine.  A failing script
 // is cut down to a short one that fails the same way, and both are printed.
+//
+// The test command runs the short form.  Longer runs are set in the
+// environment: BRIVANE_RANDOM_SCRIPTS (scripts, default 40),
+// BRIVANE_RANDOM_KEYS (random keys per script, default 2000) and
+// BRIVANE_RANDOM_FIRST_SEED (default 1).
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sched.h>
@@ -18,6 +26,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <bitset>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -41,9 +50,21 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int SEED_COUNT = 40;
-constexpr int KEYS_PER_SCRIPT = 2000;
 constexpr int ESC_TAIL = 40;
+
+// A positive whole number from the environment, or the default.
+unsigned setting(const char* name, unsigned default_value) {
+    const char* text = std::getenv(name);
+    if (text == nullptr) return default_value;
+    char* end = nullptr;
+    const unsigned long value = std::strtoul(text, &end, 10);
+    return end != text && *end == '\0' && value > 0 && value < 100000000 ? static_cast<unsigned>(value)
+                                                                         : default_value;
+}
+
+unsigned script_count() { return setting("BRIVANE_RANDOM_SCRIPTS", 40); }
+unsigned keys_per_script() { return setting("BRIVANE_RANDOM_KEYS", 2000); }
+unsigned first_seed() { return setting("BRIVANE_RANDOM_FIRST_SEED", 1); }
 // A script reads its keys well inside a second; far beyond that the program
 // is looping without asking for one.
 constexpr unsigned RUN_SECONDS = 20;
@@ -127,15 +148,128 @@ KeyScript numeric_condition(int op, const std::string& value) {
         .enter_text(value);
 }
 
+// The same with an exclude side.
+KeyScript numeric_exclusion(int op, const std::string& value) {
+    return KeyScript{KEY_RIGHT, KEY_RIGHT, KEY_ENTER}.choose_entry(op).enter_text(value);
+}
+
+// On the sample field: the sample of the given index, then its first
+// condition's Column field.
+KeyScript choose_sample(int sample) {
+    return KeyScript{KEY_UP, KEY_UP, KEY_UP}.press(KEY_ENTER).choose_entry(sample).press(KEY_DOWN);
+}
+
 // Past the start screen, File > Load of MONKEY.DBF (the picker opens on the
-// first file), then " Sample ": 1·sample VALUE < 15, 2·sample VALUE >= 15.
+// first file), then " Sample ": 1·sample VALUE < 12, 2·sample VALUE >= 24,
+// 3·sample VALUE >= 12 but not >= 24, three groups that differ enough for
+// the Kruskal-Wallis pairs.
 KeyScript fixture_keys() {
     return KeyScript{KEY_ENTER}.type("FL").press(KEY_ENTER, 2).type("S").press(KEY_DOWN)
-        .then(numeric_condition(OP_BELOW, "15"))
-        .press(KEY_UP).press(KEY_ENTER).choose_entry(1).press(KEY_DOWN)
-        .then(numeric_condition(OP_ABOVE_OR_EQUAL, "15"))
+        .then(numeric_condition(OP_BELOW, "12"))
+        .then(choose_sample(1)).then(numeric_condition(OP_ABOVE_OR_EQUAL, "24"))
+        .then(choose_sample(2)).then(numeric_condition(OP_ABOVE_OR_EQUAL, "12"))
+        .then(numeric_exclusion(OP_ABOVE_OR_EQUAL, "24"))
         .press(KEY_ESC);
 }
+
+// What a script can reach that it might miss: a window, a chart, a part of
+// a result.  Seen on the screen (a title, a text) or in the graphics mode
+// while a procedure's window was the last one seen.
+enum Landmark {
+    CROSS_TABLE, BINOMIAL, SINGLE_PROPORTION, UNPAIRED_2X2, PAIRED_2X2, RXK_TABLE,
+    MANTEL_HAENSZEL, LIFE_TABLE, MEDIAN, CORRELATION, N_SAMPLE, ONE_SAMPLE,
+    KRUSKAL_WALLIS_PAIRS, MEDIAN_OF_DIFFERENCES,
+    SURVIVAL_CURVES, PERCENTILE_CURVE, SCATTER_PLOT, GROUP_DOT_PLOT, ROW_PROFILES,
+    LANDMARK_COUNT
+};
+
+struct LandmarkText {
+    Landmark landmark;
+    const char* name;
+    const char* text;  // as screen bytes
+};
+
+// In the order of Landmark.
+const LandmarkText LANDMARK_TEXTS[] = {
+    {CROSS_TABLE, "the cross table", " [Count] of text colums "},
+    {BINOMIAL, "the binomial distribution", " BINOMIAL DISTRIBUTION "},
+    {SINGLE_PROPORTION, "the single proportion", " SINGLE PROPORTION:  p= x/N "},
+    {UNPAIRED_2X2, "the unpaired 2x2 table", " COMPARISION OF TWO PROPORTIONS \xC4"},
+    {PAIRED_2X2, "the paired 2x2 table", " COMPARISION OF TWO PROPORTIONS - PAIRED CASE"},
+    {RXK_TABLE, "the r x k table", " Chi-Square Test for r x k Contingency Tables"},
+    {MANTEL_HAENSZEL, "the Mantel-Haenszel test", " MANTEL-HAENSZEL CHI-SQUARED TEST "},
+    {LIFE_TABLE, "the life table", " LIFE TABLE (Kaplan-Meier) "},
+    {MEDIAN, "the median", "\xC4 MEDIAN \xC4"},
+    {CORRELATION, "the correlation", " Correlation \xC4"},
+    {N_SAMPLE, "the n-sample test", " N-SAMPLE TEST (Mann-Whitney, Kruskal-Wallis) "},
+    {ONE_SAMPLE, "the one-sample test", " One-sample test \xC4"},
+    {KRUSKAL_WALLIS_PAIRS, "the Kruskal-Wallis pairs", ") p < 0.05"},
+    {MEDIAN_OF_DIFFERENCES, "the median of differences", " Median differance of '"},
+};
+
+static_assert(std::size(LANDMARK_TEXTS) == MEDIAN_OF_DIFFERENCES + 1);
+
+// The chart each procedure's window leads to.
+const std::pair<Landmark, Landmark> CHARTS[] = {
+    {LIFE_TABLE, SURVIVAL_CURVES}, {MEDIAN, PERCENTILE_CURVE},  {CORRELATION, SCATTER_PLOT},
+    {N_SAMPLE, GROUP_DOT_PLOT},    {ONE_SAMPLE, ROW_PROFILES},
+};
+
+std::string landmark_name(int landmark) {
+    static const char* const CHART_NAMES[] = {"the survival curves", "the percentile curve",
+                                              "the scatter plot", "the group dot plot",
+                                              "the profiles of matched rows"};
+    for (const LandmarkText& text : LANDMARK_TEXTS)
+        if (text.landmark == landmark) return text.name;
+    return CHART_NAMES[landmark - SURVIVAL_CURVES];
+}
+
+// Follows the screen at every key read and tells each landmark once.  The
+// procedures' windows all stand at rows 4 to 24 with the title on row 4;
+// the parts of the n-sample test's result are looked for in its window.
+class LandmarkWatch {
+public:
+    explicit LandmarkWatch(int record_fd) : record_fd_(record_fd) {}
+    void look() {
+        if (graphics_active()) {
+            for (const auto& [procedure, chart] : CHARTS)
+                if (procedure == last_procedure_) tell(chart);
+            return;
+        }
+        constexpr int TITLE_ROW = 4;
+        const std::string title = row_bytes(TITLE_ROW);
+        for (const LandmarkText& text : LANDMARK_TEXTS) {
+            if (text.landmark >= KRUSKAL_WALLIS_PAIRS || title.find(text.text) == std::string::npos)
+                continue;
+            tell(text.landmark);
+            last_procedure_ = text.landmark;
+        }
+        if (title.find(LANDMARK_TEXTS[N_SAMPLE].text) == std::string::npos) return;
+        for (int row = TITLE_ROW + 1; row < SCREEN_ROWS; ++row) {
+            const std::string bytes = row_bytes(row);
+            for (Landmark part : {KRUSKAL_WALLIS_PAIRS, MEDIAN_OF_DIFFERENCES})
+                if (bytes.find(LANDMARK_TEXTS[part].text) != std::string::npos) tell(part);
+        }
+    }
+
+private:
+    // Landmarks travel with the keys, as negative numbers.
+    void tell(Landmark landmark) {
+        if (told_[landmark]) return;
+        told_[landmark] = true;
+        const int word = -1 - landmark;
+        [[maybe_unused]] const ssize_t written = write(record_fd_, &word, sizeof word);
+    }
+    static std::string row_bytes(int row) {
+        const ScreenCell* cells = kit_screen().cells[row];
+        std::string bytes(SCREEN_COLS, ' ');
+        for (int column = 0; column < SCREEN_COLS; ++column) bytes[column] = static_cast<char>(cells[column].ch);
+        return bytes;
+    }
+    int record_fd_;
+    bool told_[LANDMARK_COUNT] = {};
+    int last_procedure_ = -1;
+};
 
 // The random part.  Only rng's raw output is used, so that a seed gives the
 // same keys with every standard library.
@@ -182,18 +316,58 @@ std::vector<int> random_keys(unsigned seed, int count) {
     return keys;
 }
 
-// Where the random keys begin: at the menu bar; in the n-sample test's
-// column list; or at the group dot plot of VALUE by the two samples, so
-// that the chart and the keys after it get their share.
+// Where the random keys begin, and what the prepared keys reach there.
+struct StartPoint {
+    Landmark reaches;  // LANDMARK_COUNT for the menu bar
+    KeyScript keys;
+};
+
+const std::vector<StartPoint>& start_points() {
+    // MONKEY.DBF's columns: 0 VALUE, 1 GROUP, 2 GAPS, 3 TIME.
+    static const std::vector<StartPoint> POINTS = {
+        {LANDMARK_COUNT, {}},
+        {CROSS_TABLE, KeyScript().type("PT")},
+        {BINOMIAL, KeyScript().type("PB")},
+        {SINGLE_PROPORTION, KeyScript().type("PS")},
+        {UNPAIRED_2X2, KeyScript().type("PF")},
+        {PAIRED_2X2, KeyScript().type("PP")},
+        {RXK_TABLE, KeyScript().type("PC")},
+        {MANTEL_HAENSZEL, KeyScript().type("PM")},
+        {LIFE_TABLE, KeyScript().type("PL")},
+        {MEDIAN, KeyScript().type("QM")},
+        {CORRELATION, KeyScript().type("QS")},
+        {N_SAMPLE, KeyScript().type("QK")},
+        {ONE_SAMPLE, KeyScript().type("QF")},
+        // VALUE by the three samples: the pause after the test, the pairs.
+        {KRUSKAL_WALLIS_PAIRS, KeyScript().type("QK").choose_entry(0).choose_entry(0)
+             .choose_entry(1).choose_entry(2).press(KEY_ESC).press(KEY_ENTER)},
+        // VALUE by two samples: Yes to the median of differences.
+        {MEDIAN_OF_DIFFERENCES, KeyScript().type("QK").choose_entry(0).choose_entry(0)
+             .choose_entry(1).press(KEY_ESC).type("Y")},
+        // Then, the pause, and Yes at " Show graph ".
+        {GROUP_DOT_PLOT, KeyScript().type("QK").choose_entry(0).choose_entry(0)
+             .choose_entry(1).press(KEY_ESC).type("N").press(KEY_ENTER).type("Y")},
+        // TIME by 1·sample censored, groups 2·sample and 3·sample.
+        {SURVIVAL_CURVES, KeyScript().type("PL").choose_entry(3).choose_entry(0)
+             .choose_entry(1).choose_entry(2).press(KEY_ESC).press(KEY_ENTER, 3).type("Y")},
+        {PERCENTILE_CURVE, KeyScript().type("QM").choose_entry(2).choose_entry(0)
+             .press(KEY_ENTER).type("Y")},
+        {SCATTER_PLOT, KeyScript().type("QS").choose_entry(2).choose_entry(0).choose_entry(3)
+             .press(KEY_ENTER).type("Y")},
+        {ROW_PROFILES, KeyScript().type("QF").choose_entry(2).choose_entry(0).choose_entry(3)
+             .press(KEY_ESC).press(KEY_ENTER, 2).type("Y")},
+    };
+    return POINTS;
+}
+
+const StartPoint& start_point_for_seed(unsigned seed) {
+    return start_points()[seed % start_points().size()];
+}
+
 std::vector<int> script_for_seed(unsigned seed) {
     KeyScript keys = fixture_keys();
-    if (seed % 3 != 0) keys.type("QK");
-    if (seed % 3 == 2) {
-        keys.choose_entry(0).choose_entry(0).choose_entry(1).press(KEY_ESC);
-        // No median of differences, the pause, and Yes at " Show graph ".
-        keys.press(KEY_ENTER, 2).type("Y");
-    }
-    keys.then(random_keys(seed, KEYS_PER_SCRIPT));
+    keys.then(start_point_for_seed(seed).keys);
+    keys.then(random_keys(seed, static_cast<int>(keys_per_script())));
     keys.press(KEY_ESC, ESC_TAIL);
     return keys;
 }
@@ -287,9 +461,10 @@ bool reaches_exit(int k) {
 class ScriptedBackend : public Backend {
 public:
     ScriptedBackend(Backend* headless, int record_fd, bool keep_exit)
-        : headless_(headless), record_fd_(record_fd), keep_exit_(keep_exit) {}
+        : headless_(headless), record_fd_(record_fd), keep_exit_(keep_exit), landmarks_(record_fd) {}
     void present(const ScreenBuffer& screen) override { headless_->present(screen); }
     int next_key() override {
+        landmarks_.look();
         for (;;) {
             const int k = headless_->next_key();
             if (!keep_exit_ && reaches_exit(k)) continue;
@@ -315,6 +490,7 @@ private:
     Backend* headless_;
     int record_fd_;
     bool keep_exit_;
+    LandmarkWatch landmarks_;
 };
 
 bool text_fits(const char* text, std::size_t capacity) {
@@ -443,10 +619,16 @@ std::string describe(int status) {
     return "exit status " + std::to_string(WEXITSTATUS(status)) + " (sanitizer report?)";
 }
 
-// "" when the script ran through, otherwise what went wrong; delivered gets
-// the keys the program read.
+// What a run left behind: the keys the program read, and the landmarks it
+// reached.
+struct RunRecord {
+    std::vector<int> keys;
+    std::bitset<LANDMARK_COUNT> landmarks;
+};
+
+// "" when the script ran through, otherwise what went wrong.
 std::string run_script(const fs::path& directory, const std::vector<int>& keys,
-                       const RunOptions& options, std::vector<int>* delivered = nullptr) {
+                       const RunOptions& options, RunRecord* record_kept = nullptr) {
     int record[2];
     if (pipe(record) != 0) return "no pipe";
     std::fflush(nullptr);
@@ -464,8 +646,13 @@ std::string run_script(const fs::path& directory, const std::vector<int>& keys,
     }
     close(record[1]);
     int k;
-    while (read(record[0], &k, sizeof k) == static_cast<ssize_t>(sizeof k))
-        if (delivered != nullptr) delivered->push_back(k);
+    while (read(record[0], &k, sizeof k) == static_cast<ssize_t>(sizeof k)) {
+        if (record_kept == nullptr) continue;
+        if (k >= 0)
+            record_kept->keys.push_back(k);
+        else if (-1 - k < LANDMARK_COUNT)
+            record_kept->landmarks.set(static_cast<std::size_t>(-1 - k));
+    }
     close(record[0]);
     int status = 0;
     if (waitpid(pid, &status, 0) != pid) return "lost the child process";
@@ -506,50 +693,45 @@ protected:
     ScratchDirectory scratch_;
 };
 
-// The fixture's keys themselves: loaded, two samples, back at the bar.
-TEST_F(RandomKeys, FixtureKeysLoadTheFileAndDefineTwoSamples) {
+// The fixture's keys themselves: loaded, three samples that share no row,
+// back at the bar.
+TEST_F(RandomKeys, FixtureKeysLoadTheFileAndDefineThreeSamples) {
     const std::string before = fs::current_path();
     ASSERT_EQ(chdir(scratch_.path().c_str()), 0);
     const int status = run_program(fixture_keys());
     const int columns = classify_column(0);
-    const int16_t sizes[] = {sample_size[0], sample_size[1]};
+    const int16_t sizes[] = {sample_size[0], sample_size[1], sample_size[2]};
+    int shared_rows = 0;
+    for (int row = 0; row < MAX_ROWS; ++row)
+        shared_rows += (sample_members[0][row] != 0) + (sample_members[1][row] != 0) +
+                           (sample_members[2][row] != 0) > 1;
     const int windows = window_count();
     drop_worksheet();
     ASSERT_EQ(chdir(before.c_str()), 0);
     EXPECT_EQ(status, STILL_RUNNING);
     EXPECT_EQ(columns, 24);
-    EXPECT_EQ(sizes[0] + sizes[1], 24);
-    EXPECT_GT(sizes[0], 0);
-    EXPECT_GT(sizes[1], 0);
+    EXPECT_EQ(sizes[0] + sizes[1] + sizes[2], 24);
+    for (int16_t size : sizes) EXPECT_GT(size, 2);
+    EXPECT_EQ(shared_rows, 0);
     EXPECT_EQ(windows, 1);
 }
 
-bool framebuffer_blank() {
-    for (int y = 0; y <= get_max_y(); ++y)
-        for (int x = 0; x <= get_max_x(); ++x)
-            if (read_pixel(x, y) != 0) return false;
-    return true;
-}
-
-// The third kind of script starts the random keys at the dot plot: here a
-// key ends it (the script runs out at the bar, where no command holds
-// memory) and the plot stays in the framebuffer.
-TEST_F(RandomKeys, ChartScriptsStartAtTheDrawnPlot) {
-    const std::string before = fs::current_path();
-    ASSERT_EQ(chdir(scratch_.path().c_str()), 0);
-    std::vector<int> keys = script_for_seed(2);
-    keys.resize(keys.size() - KEYS_PER_SCRIPT - ESC_TAIL);
-    keys.push_back(key('x'));
-    const unsigned long generation = graphics_generation();
-    const int status = run_program(keys);
-    const int windows = window_count();
-    drop_worksheet();
-    ASSERT_EQ(chdir(before.c_str()), 0);
-    EXPECT_EQ(status, STILL_RUNNING);
-    EXPECT_EQ(windows, 1);
-    EXPECT_GT(graphics_generation(), generation);
-    EXPECT_FALSE(graphics_active());
-    EXPECT_FALSE(framebuffer_blank());
+// Each start point's prepared keys reach what it is named for, and between
+// them every procedure, every chart, the Kruskal-Wallis pairs and the
+// median of differences.
+TEST_F(RandomKeys, StartPointsReachEveryProcedureAndChart) {
+    std::bitset<LANDMARK_COUNT> reached;
+    for (const StartPoint& point : start_points()) {
+        RunRecord record;
+        run_script(scratch_.path(), fixture_keys().then(point.keys), {RUN_SECONDS, true, true},
+                   &record);
+        if (point.reaches != LANDMARK_COUNT) {
+            EXPECT_TRUE(record.landmarks.test(point.reaches)) << landmark_name(point.reaches);
+        }
+        reached |= record.landmarks;
+    }
+    for (int landmark = 0; landmark < LANDMARK_COUNT; ++landmark)
+        EXPECT_TRUE(reached.test(static_cast<std::size_t>(landmark))) << landmark_name(landmark);
 }
 
 // The check can fail: a script that stops in the file picker is caught, and
@@ -565,14 +747,15 @@ TEST_F(RandomKeys, ScriptEndingInADialogIsCaughtAndShortened) {
 }
 
 TEST_F(RandomKeys, NoScriptCrashesHangsOrLeavesAWindowOpen) {
-    for (unsigned seed = 1; seed <= SEED_COUNT; ++seed) {
-        std::vector<int> read;
+    const unsigned first = first_seed();
+    for (unsigned seed = first; seed < first + script_count(); ++seed) {
+        RunRecord record;
         const std::string failure =
-            run_script(scratch_.path(), script_for_seed(seed), {RUN_SECONDS, false, false}, &read);
+            run_script(scratch_.path(), script_for_seed(seed), {RUN_SECONDS, false, false}, &record);
         if (failure.empty()) continue;
         // The keys read fail the same way without dropping any: they are what
         // a test of the fault types.
-        const std::vector<int> shortest = shrink(scratch_.path(), read, failure);
+        const std::vector<int> shortest = shrink(scratch_.path(), record.keys, failure);
         ADD_FAILURE() << "seed " << seed << ": " << failure << "\nshortest script ("
                       << shortest.size() << " keys): " << script_source(shortest);
     }
