@@ -190,6 +190,30 @@ TEST(Program, BreakKeysAreOrdinaryKeys) {
         << run.screen().row_text(2);
 }
 
+// In the editor an extended key ends the entry as Enter does, whatever key
+// it is (F5, Ctrl-Up, Insert), and a malformed number rings the bell.
+TEST(Program, ExtendedKeysEndTheEditorsEntry) {
+    ProgramRun run(program_path(20), 30, 100);
+    ASSERT_TRUE(shows_start_screen(run, 20, 750));
+    ASSERT_TRUE(run.press_up_until([&] { return run.row_starts_with(2, "  File   Data "); }));
+    run.type("DD");
+    // View row i stands on screen row 13 + i, its first cell behind the
+    // line after the row number.
+    auto first_cell_shows = [&](int view_row, const std::string& text) {
+        return run.shows([&] { return run.row_holds(13 + view_row, "\u2502" + text + " "); });
+    };
+    ASSERT_TRUE(run.shows([&] { return run.row_holds(13, "   1"); })) << run.screen().row_text(13);
+    run.type("12\x1b[15~");
+    EXPECT_TRUE(first_cell_shows(0, "12")) << run.screen().row_text(13);
+    run.type("\x1bOB" "3\x1b[1;5A");
+    EXPECT_TRUE(first_cell_shows(1, "3")) << run.screen().row_text(14);
+    run.type("\x1bOB" "4\x1b[2~");
+    EXPECT_TRUE(first_cell_shows(2, "4")) << run.screen().row_text(15);
+    run.type("\x1bOB" "1.2.3\r");
+    EXPECT_TRUE(run.shows([&] { return run.screen().bells() == 1; }));
+    EXPECT_TRUE(first_cell_shows(3, "            ")) << run.screen().row_text(16);
+}
+
 TEST(Program, SmallTerminalWaitsUntilItGrows) {
     ProgramRun run(program_path(20), 20, 60);
     ASSERT_TRUE(run.shows([&] { return run.row_holds(0, "80 x 25"); })) << run.screen().row_text(0);
