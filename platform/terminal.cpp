@@ -466,11 +466,17 @@ public:
         known_lines_ = LINES;
         known_columns_ = COLS;
         fits_ = terminal_fits();
-        if (!fits_) show_size_notice();
         // The library takes the terminal (alternate screen, keypad, a clear
         // screen) at its first update; the cells are ours after it.
-        else if (own_drawing_) refresh_through_library();
+        if (!fits_)
+            show_size_notice();
+        else if (own_drawing_)
+            refresh_through_library();
     }
+
+    // What puts the attributes back to normal, for a fatal signal to send
+    // before the library ends; "" when the library keeps them itself.
+    std::string attribute_reset() const { return own_drawing_ ? writer_.normal_attributes() : ""; }
 
     ~TerminalBackend() override {
         shutdown();
@@ -732,12 +738,18 @@ std::unique_ptr<TerminalBackend> open_backend(FILE* output, FILE* input, const c
 // ---- restoring the terminal on every way out ------------------------------------
 
 TerminalBackend* program_terminal = nullptr;
+// Filled before the handlers are installed: a signal handler may only write.
+char signal_attribute_reset[32] = {};
 
 void restore_at_exit() {
     if (program_terminal != nullptr) program_terminal->shutdown();
 }
 
 void restore_on_signal(int signal_number) {
+    std::size_t length = std::strlen(signal_attribute_reset);
+    if (length > 0) {
+        [[maybe_unused]] const ssize_t written = write(STDOUT_FILENO, signal_attribute_reset, length);
+    }
     if (!isendwin()) endwin();
     std::signal(signal_number, SIG_DFL);
     std::raise(signal_number);
@@ -770,6 +782,9 @@ std::unique_ptr<Backend> open_terminal_backend(FILE* output, FILE* input, const 
 Backend* start_terminal_backend() {
     if (program_terminal != nullptr) return program_terminal;
     program_terminal = open_backend(stdout, stdin, nullptr).release();
-    if (program_terminal != nullptr) install_restore_handlers();
+    if (program_terminal == nullptr) return nullptr;
+    std::snprintf(signal_attribute_reset, sizeof signal_attribute_reset, "%s",
+                  program_terminal->attribute_reset().c_str());
+    install_restore_handlers();
     return program_terminal;
 }

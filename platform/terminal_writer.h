@@ -34,6 +34,8 @@ public:
     // ones, or "" when they are known to be normal; the library assumes
     // them when it writes.
     std::string reset_attributes();
+    // That sequence whatever the state.
+    const std::string& normal_attributes() const { return normal_; }
 
 private:
     struct Rendition {
