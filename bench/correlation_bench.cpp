@@ -4,17 +4,15 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
-#include <cstring>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "bench/bench_worksheet.h"
 #include "bench/r_reference.h"
-#include "platform/headless.h"
 #include "platform/kit.h"
 #include "shell/handlers.h"
 #include "stats/correlation.h"
-#include "worksheet/samples.h"
 #include "worksheet/worksheet.h"
 
 namespace {
@@ -51,20 +49,12 @@ void BM_CorrelationFullColumnPair(benchmark::State& state) {
 BENCHMARK(BM_CorrelationFullColumnPair)->Unit(benchmark::kMicrosecond);
 
 void fill_worksheet(const ColumnPair& pair) {
-    if (cell_grid == nullptr) allocate_cell_grid();
-    bind_name_tables();
-    clear_worksheet();
-    std::memset(sample_members, 0, sizeof sample_members);
-    std::memset(sample_size, 0, sizeof sample_size);
+    start_bench_worksheet();
     for (int row = 0; row < MAX_ROWS; ++row) {
-        for (int column = 0; column < 2; ++column) {
-            Cell* cell = alloc_cell(static_cast<int16_t>(row), static_cast<int16_t>(column));
-            cell->kind = CELL_NUMBER;
-            cell->value = column == 0 ? pair.x[row] : pair.y[row];
-        }
-        sample_members[0][row] = '*';
+        put_bench_number(row, 0, pair.x[row]);
+        put_bench_number(row, 1, pair.y[row]);
+        add_bench_member(0, row);
     }
-    sample_size[0] = MAX_ROWS;
 }
 
 // Sample 0, X in column 0, Y in column 1, the pause, no chart.
@@ -73,21 +63,7 @@ const std::vector<int> WINDOW_SCRIPT = {KEY_ENTER, KEY_HOME, KEY_ENTER, KEY_HOME
 
 void BM_CorrelationWindowFullColumnPair(benchmark::State& state) {
     fill_worksheet(full_column_pair());
-    for (auto _ : state) {
-        headless_start();
-        current_sample = 0;
-        headless_keys(WINDOW_SCRIPT);
-        try {
-            run_correlation();
-        } catch (const KeyScriptExhausted&) {
-            state.SkipWithError("the correlation asked for more keys than the script holds");
-            break;
-        }
-        if (headless_keys_left() != 0) {
-            state.SkipWithError("the correlation asked for fewer keys than the script holds");
-            break;
-        }
-    }
+    run_window_each_iteration(state, run_correlation, WINDOW_SCRIPT, "the correlation");
     clear_worksheet();
 }
 BENCHMARK(BM_CorrelationWindowFullColumnPair)->Unit(benchmark::kMicrosecond);

@@ -3,18 +3,15 @@
 // on the same texts.
 #include <benchmark/benchmark.h>
 
-#include <cstring>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "bench/bench_worksheet.h"
 #include "bench/r_reference.h"
-#include "platform/headless.h"
 #include "platform/kit.h"
-#include "shell/prompts.h"
 #include "stats/cross_table.h"
 #include "stats/cross_table_window.h"
-#include "worksheet/samples.h"
 #include "worksheet/worksheet.h"
 
 namespace {
@@ -52,22 +49,12 @@ std::vector<RowText> texts_of(const std::vector<int>& classes, const char* const
 
 // The same texts in columns 0 and 1 of the worksheet, every row in sample 0.
 void fill_worksheet(const Classes& c) {
-    if (cell_grid == nullptr) allocate_cell_grid();
-    bind_name_tables();
-    clear_worksheet();
-    std::memset(sample_members, 0, sizeof sample_members);
-    std::memset(sample_size, 0, sizeof sample_size);
+    start_bench_worksheet();
     for (int row = 0; row < MAX_ROWS; ++row) {
-        for (int column = 0; column < 2; ++column) {
-            Cell* cell = alloc_cell(static_cast<int16_t>(row), static_cast<int16_t>(column));
-            cell->kind = CELL_TEXT;
-            const char* text = column == 0 ? ROW_NAMES[c.rows[row]] : COLUMN_NAMES[c.columns[row]];
-            std::strncpy(cell->text, text, CELL_TEXT_MAX);
-            cell->text[CELL_TEXT_MAX] = '\0';
-        }
-        sample_members[0][row] = '*';
+        put_bench_text(row, 0, ROW_NAMES[c.rows[row]]);
+        put_bench_text(row, 1, COLUMN_NAMES[c.columns[row]]);
+        add_bench_member(0, row);
     }
-    sample_size[0] = MAX_ROWS;
 }
 
 double checksum(const TwoWayTable& table) { return table.n + (table.test ? table.test->x2 : 0.0f); }
@@ -87,22 +74,7 @@ const std::vector<int> HANDLER_KEYS = {KEY_HOME, KEY_ENTER, KEY_HOME, KEY_ENTER,
 
 void BM_CrossTableHandlerFullColumn(benchmark::State& state) {
     fill_worksheet(random_classes());
-    for (auto _ : state) {
-        headless_start();
-        current_sample = 0;
-        current_column = 0;
-        headless_keys(HANDLER_KEYS);
-        try {
-            run_cross_table();
-        } catch (const KeyScriptExhausted&) {
-            state.SkipWithError("the table asked for more keys than the script holds");
-            break;
-        }
-        if (headless_keys_left() != 0) {
-            state.SkipWithError("the table asked for fewer keys than the script holds");
-            break;
-        }
-    }
+    run_window_each_iteration(state, run_cross_table, HANDLER_KEYS, "the table");
     clear_worksheet();
 }
 BENCHMARK(BM_CrossTableHandlerFullColumn)->Unit(benchmark::kMicrosecond);

@@ -3,18 +3,15 @@
 // whole window driven by keys.
 #include <benchmark/benchmark.h>
 
-#include <cstring>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "bench/bench_worksheet.h"
 #include "bench/r_reference.h"
-#include "platform/headless.h"
 #include "platform/kit.h"
 #include "shell/handlers.h"
-#include "shell/prompts.h"
 #include "stats/mantel_haenszel.h"
-#include "worksheet/samples.h"
 #include "worksheet/worksheet.h"
 
 namespace {
@@ -66,22 +63,13 @@ BENCHMARK(BM_MantelHaenszelBesideR)->Iterations(1)->Unit(benchmark::kMillisecond
 
 // Columns 0..3 hold a stratum in every row, all rows in sample 0.
 void fill_full_worksheet(const std::vector<StratumCounts>& strata) {
-    if (cell_grid == nullptr) allocate_cell_grid();
-    bind_name_tables();
-    clear_worksheet();
-    std::memset(sample_members, 0, sizeof sample_members);
-    std::memset(sample_size, 0, sizeof sample_size);
+    start_bench_worksheet();
     for (int row = 0; row < MAX_ROWS; ++row) {
         const StratumCounts& s = strata[static_cast<std::size_t>(row)];
         const float counts[4] = {s.a, s.b, s.c, s.d};
-        for (int column = 0; column < 4; ++column) {
-            Cell* cell = alloc_cell(static_cast<int16_t>(row), static_cast<int16_t>(column));
-            cell->kind = CELL_NUMBER;
-            cell->value = counts[column];
-        }
-        sample_members[0][row] = '*';
+        for (int column = 0; column < 4; ++column) put_bench_number(row, column, counts[column]);
+        add_bench_member(0, row);
     }
-    sample_size[0] = MAX_ROWS;
 }
 
 // The sample, the four columns, a key at every 13th stratum and at the end.
@@ -98,23 +86,7 @@ std::vector<int> full_run_script() {
 
 void BM_MantelHaenszelWindowAllRows(benchmark::State& state) {
     fill_full_worksheet(random_strata(MAX_ROWS));
-    const std::vector<int> keys = full_run_script();
-    for (auto _ : state) {
-        headless_start();
-        current_sample = 0;
-        current_column = 0;
-        headless_keys(keys);
-        try {
-            run_mantel_haenszel();
-        } catch (const KeyScriptExhausted&) {
-            state.SkipWithError("the test asked for more keys than the script holds");
-            break;
-        }
-        if (headless_keys_left() != 0) {
-            state.SkipWithError("the test asked for fewer keys than the script holds");
-            break;
-        }
-    }
+    run_window_each_iteration(state, run_mantel_haenszel, full_run_script(), "the test");
     clear_worksheet();
 }
 BENCHMARK(BM_MantelHaenszelWindowAllRows)->Unit(benchmark::kMillisecond);

@@ -2,15 +2,13 @@
 // largest product of group sizes.
 #include <benchmark/benchmark.h>
 
-#include <cstring>
 #include <random>
 #include <vector>
 
+#include "bench/bench_worksheet.h"
 #include "bench/r_reference.h"
-#include "platform/headless.h"
 #include "platform/kit.h"
 #include "shell/handlers.h"
-#include "shell/prompts.h"
 #include "stats/n_sample.h"
 #include "stats/sort.h"
 #include "worksheet/samples.h"
@@ -21,20 +19,13 @@ namespace {
 // Every row of column 0 holds a number; row r belongs to sample r % 12, and
 // the samples' values rise with their index so that the pairs are compared.
 void fill_full_column() {
-    if (cell_grid == nullptr) allocate_cell_grid();
-    bind_name_tables();
-    clear_worksheet();
+    start_bench_worksheet();
     std::mt19937 random(11);
     std::normal_distribution<float> noise(0.0f, 10.0f);
-    std::memset(sample_members, 0, sizeof sample_members);
-    std::memset(sample_size, 0, sizeof sample_size);
     for (int row = 0; row < MAX_ROWS; ++row) {
         const int sample = row % SAMPLE_COUNT;
-        Cell* cell = alloc_cell(static_cast<int16_t>(row), 0);
-        cell->kind = CELL_NUMBER;
-        cell->value = static_cast<float>(static_cast<int>(sample * 2.0f + noise(random)));
-        sample_members[sample][row] = '*';
-        ++sample_size[sample];
+        put_bench_number(row, 0, static_cast<float>(static_cast<int>(sample * 2.0f + noise(random))));
+        add_bench_member(sample, row);
     }
 }
 
@@ -53,23 +44,7 @@ std::vector<int> twelve_sample_script() {
 
 void BM_NSampleTestFullColumn(benchmark::State& state) {
     fill_full_column();
-    const std::vector<int> keys = twelve_sample_script();
-    for (auto _ : state) {
-        headless_start();
-        current_sample = 0;
-        current_column = 0;
-        headless_keys(keys);
-        try {
-            run_n_sample_test();
-        } catch (const KeyScriptExhausted&) {
-            state.SkipWithError("the test asked for more keys than the script holds");
-            break;
-        }
-        if (headless_keys_left() != 0) {
-            state.SkipWithError("the test asked for fewer keys than the script holds");
-            break;
-        }
-    }
+    run_window_each_iteration(state, run_n_sample_test, twelve_sample_script(), "the test");
     state.counters["values"] = MAX_ROWS;
     clear_worksheet();
 }

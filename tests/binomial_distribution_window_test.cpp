@@ -8,15 +8,15 @@
 #include "platform/headless.h"
 #include "platform/kit.h"
 #include "stats/ln_factorial.h"
-#include "tests/direct_input_screen.h"
+#include "tests/screen_capture.h"
 #include "tests/worksheet_fixture.h"
 
 namespace {
 
-class BinomialWindow : public ::testing::Test {
+class BinomialWindow : public FreshWorksheet {
 protected:
     void SetUp() override {
-        start_empty_worksheet();
+        FreshWorksheet::SetUp();
         build_ln_factorial();
     }
     // Types the three fields; the window either pauses (a snapshot, then
@@ -50,11 +50,7 @@ TEST_F(BinomialWindow, WholeScreen) {
     };
     EXPECT_EQ(window_lines(snapshots[0]), paused_window(expected));
     const ScreenSnapshot& screen = snapshots[0];
-    const std::string title = " BINOMIAL DISTRIBUTION ";
-    const size_t title_at = screen.chars[4].find(title);
-    ASSERT_NE(title_at, std::string::npos);
-    EXPECT_EQ(title_at, 1 + (78 - title.size()) / 2);
-    EXPECT_EQ(screen.attrs[4].substr(title_at, title.size()), std::string(title.size(), '\x1E'));
+    EXPECT_TRUE(shows_centred_title(screen, " BINOMIAL DISTRIBUTION ", '\x1E'));
     EXPECT_EQ(screen.chars[4][1], '\xDA');
     EXPECT_EQ(screen.chars[24][78], '\xD9');
     EXPECT_EQ(screen.attrs[24][78], '\x00');

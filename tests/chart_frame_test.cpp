@@ -15,10 +15,9 @@
 #include "platform/headless.h"
 #include "platform/kit.h"
 #include "shell/handlers.h"
+#include "tests/chart_capture.h"
 
 namespace {
-
-int key(char c) { return key_for_char(static_cast<unsigned char>(c)); }
 
 // Whether F1 runs the help: the help's command is recorded when it does.
 bool help_runs_on_f1() {
@@ -93,7 +92,7 @@ TEST_F(ChartFrame, HotKeysAreOffDuringTheChartAndBackWithAnEscAfterIt) {
 }
 
 TEST_F(ChartFrame, MenuBarReadsTheQueuedEscAfterAChart) {
-    headless_keys({key('Y'), key('x')});
+    headless_keys(show_then_end_chart());
     ASSERT_EQ(begin_chart(), 1);
     wait_key();
     end_chart();

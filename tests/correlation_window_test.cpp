@@ -4,9 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include <array>
 #include <cmath>
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -15,6 +13,7 @@
 #include "platform/kit.h"
 #include "shell/procedure_kit.h"
 #include "shell/prompts.h"
+#include "tests/chart_capture.h"
 #include "tests/screen_capture.h"
 #include "tests/worksheet_fixture.h"
 #include "worksheet/samples.h"
@@ -25,56 +24,19 @@ namespace {
 const int NO = key_for_char('N');
 const int YES = key_for_char('Y');
 
-// Interior row of the window (screen rows 5..23, columns 2..77) as
-// code-page bytes, trailing blanks dropped.
-std::string window_line(const ScreenSnapshot& screen, int row) {
-    std::string line = screen.chars[row + 5].substr(2, 76);
-    line.erase(line.find_last_not_of(' ') + 1);
-    return line;
-}
-
-// All 19 interior rows of a window waiting at its '>' mark.
-std::vector<std::string> window_lines(const ScreenSnapshot& screen) {
-    std::vector<std::string> lines;
-    for (int row = 0; row < 19; ++row) lines.push_back(window_line(screen, row));
-    return lines;
-}
-
-bool shows(const ScreenSnapshot& screen, const std::string& text) {
-    for (const std::string& row : screen.chars)
-        if (row.find(text) != std::string::npos) return true;
-    return false;
-}
-
-std::vector<std::string> paused_window(std::vector<std::string> lines) {
-    lines.resize(18);
-    lines.push_back(std::string(73, ' ') + ">");
-    return lines;
-}
-
 const std::string X_NAME = "1\xFA" "col";
 const std::string Y_NAME = "2\xFA" "col";
 const std::string SAMPLE_NAME = "1\xFA" "sample";
 
-class CorrelationWindow : public ::testing::Test {
+class CorrelationWindow : public CommandTest<run_correlation> {
 protected:
-    void SetUp() override {
-        start_empty_worksheet();
-        script.clear();
-    }
-    void TearDown() override { clear_worksheet(); }
-
     // X in column 0 and Y in column 1, every row a member of sample 0.
     void fill(const std::vector<float>& x, const std::vector<float>& y) {
         for (std::size_t row = 0; row < x.size(); ++row) {
             put_number(static_cast<int>(row), 0, x[row]);
             put_number(static_cast<int>(row), 1, y[row]);
         }
-        add_rows_to_sample(static_cast<int>(x.size()));
-    }
-    void add_rows_to_sample(int rows) {
-        for (int row = 0; row < rows; ++row) sample_members[0][row] = '*';
-        sample_size[0] = static_cast<int16_t>(rows);
+        for (std::size_t row = 0; row < x.size(); ++row) add_member_row(0, static_cast<int>(row));
     }
     // Sample 0, then X in column 0 and Y in column 1.
     void choose_sample_and_columns() {
@@ -82,12 +44,6 @@ protected:
         script.choose_entry(0);
         script.choose_entry(1);
     }
-    // Runs the handler over the script; it must use every key and close its
-    // window.
-    void run() {
-        run_to_end(run_correlation, script);
-    }
-    KeyScript script;
 };
 
 // The rising case of the computation's tests (R: cor.test, lm), with row 5
@@ -133,11 +89,7 @@ TEST_F(CorrelationWindow, FullResultWithASkippedRow) {
     EXPECT_EQ(window_lines(snapshots[0]), paused_window(expected));
     // Rows 4-24, columns 1-78: a single line in 0, text in 0x70, the title
     // centred in 0x71.
-    const std::string title = " Correlation ";
-    const std::size_t title_at = snapshots[0].chars[4].find(title);
-    ASSERT_NE(title_at, std::string::npos);
-    EXPECT_EQ(title_at, 1 + (78 - title.size()) / 2);
-    EXPECT_EQ(snapshots[0].attrs[4].substr(title_at, title.size()), std::string(title.size(), '\x71'));
+    EXPECT_TRUE(shows_centred_title(snapshots[0], " Correlation ", '\x71'));
     EXPECT_EQ(snapshots[0].chars[4][1], '\xDA');
     EXPECT_EQ(snapshots[0].chars[24][78], '\xD9');
     EXPECT_EQ(snapshots[0].attrs[11].substr(2, 76), std::string(76, '\x70'));
@@ -155,8 +107,7 @@ TEST_F(CorrelationWindow, ScatterPlotOfTheUsedRows) {
     script.press(YES);
     script.press(key_for_char('x'));  // ends the chart
     run();
-    std::vector<std::string> texts;
-    for (const GraphicsText& t : graphics_texts()) texts.push_back(t.text);
+    const std::vector<std::string> texts = chart_texts();
     const std::vector<std::string> expected = {
         Y_NAME + "        " + SAMPLE_NAME + "   N=12   r(Spearman)=+0.96   p < 0.0001",
         X_NAME, "9", "1", "1", "9", "r=+0.94"};
@@ -278,7 +229,7 @@ TEST_F(CorrelationWindow, SampleNotDefinedEndsTheScreen) {
     script.press(KEY_ENTER);  // the pause
     run();
     ASSERT_EQ(snapshots.size(), 1u);
-    EXPECT_TRUE(shows(snapshots[0], "Sample not defined!"));
+    EXPECT_TRUE(snapshot_shows(snapshots[0], "Sample not defined!"));
     EXPECT_EQ(current_sample, 2);
 }
 

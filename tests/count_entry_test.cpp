@@ -45,8 +45,7 @@ TEST_F(CountEntry, TypedTextsGiveWholeCounts) {
 // Both fields are painted before the first is typed: 8 reverse cells each,
 // at window columns 21..28 and 33..40 (screen columns 23 and 35).
 TEST_F(CountEntry, BothFieldsShowBeforeTheFirstIsTyped) {
-    headless_keys({SNAPSHOT_KEY});
-    headless_type("5\r9\r");
+    headless_keys(KeyScript().snapshot().type("5\r9\r"));
     int32_t first = 0;
     int32_t second = 0;
     read_count_pair(2, 21, first, second);

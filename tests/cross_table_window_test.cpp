@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -26,25 +25,11 @@ const std::string COLUMN_1 = "1\xFA" "COL";
 const std::string COLUMN_2 = "2\xFA" "COL";
 const std::string RULE_CHAR = "\xC4";
 
-// Interior row of the window (screen rows 5..23, columns 2..77) as
-// code-page bytes, trailing blanks dropped.
-std::string window_line(const ScreenSnapshot& screen, int row) {
-    std::string line = screen.chars[row + 5].substr(2, 76);
-    line.erase(line.find_last_not_of(' ') + 1);
-    return line;
-}
-
-Lines window_lines(const ScreenSnapshot& screen) {
-    Lines lines;
-    for (int row = 0; row < 19; ++row) lines.push_back(window_line(screen, row));
-    return lines;
-}
-
 // The window at its closing pause: the lines given, blank rows, and the
 // last row with "N=" at column 60 and the '>' mark at column 73.
 Lines ended_window(Lines lines, const std::string& n) {
-    lines.resize(18);
-    lines.push_back(std::string(60, ' ') + "N=" + n + std::string(73 - 65, ' ') + ">");
+    lines.resize(WINDOW_INTERIOR_ROWS - 1);
+    lines.push_back(with_pause_mark(std::string(60, ' ') + "N=" + n));
     return lines;
 }
 
@@ -54,13 +39,8 @@ std::string rule(int length) {
     return line;
 }
 
-class CrossTableWindow : public ::testing::Test {
+class CrossTableWindow : public CommandTest<run_cross_table> {
 protected:
-    void SetUp() override {
-        start_empty_worksheet();
-    }
-    void TearDown() override { clear_worksheet(); }
-
     // Rows from first on get the texts in column (null: the cell stays empty).
     void fill(int column, const std::vector<const char*>& texts, int first = 0) {
         for (std::size_t i = 0; i < texts.size(); ++i)
@@ -68,8 +48,7 @@ protected:
     }
     // Rows first..first + count - 1 become members of sample.
     void add_members(int sample, int first, int count) {
-        for (int row = first; row < first + count; ++row) sample_members[sample][row] = '*';
-        sample_size[sample] = static_cast<int16_t>(sample_size[sample] + count);
+        for (int row = first; row < first + count; ++row) add_member_row(sample, row);
     }
     // The rows of a two-way table of counts: row variable in column 0, column
     // variable in column 1, one worksheet row per count, all in sample 0.
@@ -97,15 +76,12 @@ protected:
         script.snapshot();
         script.press(KEY_ENTER);
     }
-    // Runs the handler over the script: it must use every key, close its
-    // window and leave the current sample alone.
+    // Runs the handler over the script to the end: it must also leave the
+    // current sample alone.
     void run() {
-        EXPECT_TRUE(run_handler(run_cross_table, script));
-        script.clear();
-        EXPECT_EQ(window_count(), 0);
+        CommandTest::run();
         EXPECT_EQ(current_sample, 0);
     }
-    KeyScript script;
 };
 
 // Labels in byte order, whole in the one-way table; rows outside the sample
@@ -134,11 +110,7 @@ TEST_F(CrossTableWindow, OneWayTable) {
     // The window: rows 4-24, columns 1-78, a single line in attribute 0, the
     // text in 0x70 and the centred title in 0x71.
     const ScreenSnapshot& screen = snapshots[0];
-    const std::string title = " [Count] of text colums ";
-    const std::size_t title_at = screen.chars[4].find(title);
-    ASSERT_NE(title_at, std::string::npos);
-    EXPECT_EQ(title_at, 1 + (78 - title.size()) / 2);
-    EXPECT_EQ(screen.attrs[4].substr(title_at, title.size()), std::string(title.size(), '\x71'));
+    EXPECT_TRUE(shows_centred_title(screen, " [Count] of text colums ", '\x71'));
     EXPECT_EQ(screen.chars[4][1], '\xDA');
     EXPECT_EQ(screen.chars[24][78], '\xD9');
     EXPECT_EQ(screen.attrs[24][78], '\x00');
@@ -234,7 +206,7 @@ TEST_F(CrossTableWindow, EscOrAnUndefinedSampleEndsWithNZero) {
         end_with_snapshot();
         run();
         ASSERT_EQ(snapshots.size(), 1u);
-        EXPECT_EQ(window_line(snapshots[0], 18), std::string(60, ' ') + "N=  0" + std::string(8, ' ') + ">");
+        EXPECT_EQ(window_line(snapshots[0], 18), with_pause_mark(std::string(60, ' ') + "N=  0"));
     }
 }
 
@@ -300,16 +272,15 @@ TEST_F(CrossTableWindow, FifteenRowClassesPauseAndScroll) {
     for (int k = 0; k < 15; ++k) grid.push_back(rows[k] + "      1     1");
     Lines paused = {SAMPLE_1, "           " + COLUMN_2, COLUMN_1, "     X     Y"};
     paused.insert(paused.end(), grid.begin(), grid.end());
-    paused[18] += std::string(73 - paused[18].size(), ' ') + ">";
-    EXPECT_EQ(window_lines(snapshots[0]), paused);
+    EXPECT_EQ(window_lines(snapshots[0]), paused_window(paused));
 
     // Every expected count is 1: no test.
     Lines ended = {COLUMN_1, "     X     Y"};
     for (const std::string& line : grid) ended.push_back(line + " \xB3   2   (0.50)");
     // The pause mark stays with the row it was written on.
-    ended.back() += std::string(73 - ended.back().size(), ' ') + ">";
+    ended.back() = with_pause_mark(ended.back());
     ended.push_back("     " + rule(14));
-    ended.push_back("        15    15 \xB3  30" + std::string(38, ' ') + "N= 30" + std::string(8, ' ') + ">");
+    ended.push_back(with_pause_mark("        15    15 \xB3  30" + std::string(38, ' ') + "N= 30"));
     EXPECT_EQ(window_lines(snapshots[1]), ended);
 }
 
@@ -329,7 +300,7 @@ TEST_F(CrossTableWindow, LastRowFullOfTotalsMovesUpForN) {
     EXPECT_EQ(lines[0], "           " + COLUMN_2);
     EXPECT_EQ(lines[16], "     " + rule(62));
     EXPECT_EQ(lines[17], "        13    13    13    13    13    13    13    13    13    13 \xB3 130");
-    EXPECT_EQ(lines[18], std::string(60, ' ') + "N=130" + std::string(8, ' ') + ">");
+    EXPECT_EQ(lines[18], with_pause_mark(std::string(60, ' ') + "N=130"));
 }
 
 }  // namespace

@@ -9,11 +9,10 @@
 #include "charts/group_dot_plot.h"
 #include "platform/graphics.h"
 #include "platform/kit.h"
+#include "tests/chart_capture.h"
 #include "tests/worksheet_fixture.h"
 
 namespace {
-
-int key(char c) { return key_for_char(static_cast<unsigned char>(c)); }
 
 // Values 1..9 make 447 / 8 = 55.875 pixels a unit, exactly: a value v
 // stands on row 16 + (9 - v) * 55.875, truncated.
@@ -52,36 +51,18 @@ GroupDotPlotData one_group(std::vector<float> values, int16_t slot, float median
 }
 
 // The 3 by 3 square of a dot centred on (x, y).
-bool dot_at(int x, int y) {
-    for (int dy = -1; dy <= 1; ++dy)
-        for (int dx = -1; dx <= 1; ++dx)
-            if (read_pixel(x + dx, y + dy) != 15) return false;
-    return true;
-}
-
-const GraphicsText* text_at(int x, int y) {
-    for (const GraphicsText& t : graphics_texts())
-        if (t.x == x && t.y == y) return &t;
-    return nullptr;
-}
-
-std::string text_of(int x, int y) {
-    const GraphicsText* t = text_at(x, y);
-    return t ? t->text : "<none>";
-}
+bool dot_at(int x, int y) { return block_at(x, y, 1, 1); }
 
 TEST(GroupDotPlot, KnownExampleDrawsDotsMediansLabelsAndTitle) {
     GroupDotPlotData e = known_example();
-    headless_keys({key('Y'), key('x')});
+    headless_keys(show_then_end_chart());
     plot(e, 0.05f);
-    std::string png = ::testing::TempDir() + "group_dot_plot.png";
-    ASSERT_TRUE(write_framebuffer_png(png.c_str()));
-    std::cout << "chart written to " << png << "\n";
+    ASSERT_TRUE(wrote_chart_png("group_dot_plot.png"));
 
     EXPECT_EQ(headless_keys_left(), 0) << "the question and the key after the chart";
-    EXPECT_EQ(text_of(0, 0), "1\xFA" "col     N=9     p < 0.0500");
-    EXPECT_EQ(text_of(0, 16 - 4), "9");
-    EXPECT_EQ(text_of(0, 463 - 4), "1");
+    EXPECT_EQ(text_at(0, 0), "1\xFA" "col     N=9     p < 0.0500");
+    EXPECT_EQ(text_at(0, 16 - 4), "9");
+    EXPECT_EQ(text_at(0, 463 - 4), "1");
     // Dots in the slot of their sample; the second 4 stacks 4 pixels right.
     for (float v : {1.0f, 5.0f, 7.0f, 9.0f}) EXPECT_TRUE(dot_at(179, row_of(v))) << v;
     for (float v : {2.0f, 4.0f, 6.0f, 8.0f}) EXPECT_TRUE(dot_at(459, row_of(v))) << v;
@@ -92,17 +73,15 @@ TEST(GroupDotPlot, KnownExampleDrawsDotsMediansLabelsAndTitle) {
     for (int x = 454; x <= 474; ++x) EXPECT_EQ(read_pixel(x, row_of(4)), 15) << x;
     EXPECT_EQ(read_pixel(475, row_of(4)), 0);
     for (int x = 174; x <= 194; ++x) EXPECT_EQ(read_pixel(x, row_of(6)), 15) << x;
-    EXPECT_EQ(text_of(459 - 10 - 24, row_of(4) - 4), "4");
-    EXPECT_EQ(text_of(179 - 10 - 24, row_of(6) - 4), "6");
+    EXPECT_EQ(text_at(459 - 10 - 24, row_of(4) - 4), "4");
+    EXPECT_EQ(text_at(179 - 10 - 24, row_of(6) - 4), "6");
     // Group sizes on the bottom row, samples numbered from 1.
-    EXPECT_EQ(text_of(459 - 24, 479 - 8), "n2=5");
-    EXPECT_EQ(text_of(179 - 24, 479 - 8), "n1=4");
+    EXPECT_EQ(text_at(459 - 24, 479 - 8), "n2=5");
+    EXPECT_EQ(text_at(179 - 24, 479 - 8), "n1=4");
     // The pooled median 5: a dotted line across the box, its value at x = 0.
     int pooled = row_of(5);
-    EXPECT_EQ(text_of(0, pooled - 4), "5");
-    std::string pattern;
-    for (int x = 40; x < 56; ++x) pattern += read_pixel(x, pooled) ? '#' : '.';
-    EXPECT_EQ(pattern, "##..##..##..##..");
+    EXPECT_EQ(text_at(0, pooled - 4), "5");
+    EXPECT_EQ(horizontal_pattern(40, pooled, 16), "##..##..##..##..");
     EXPECT_EQ(read_pixel(599, pooled) != 0, (599 - 40) % 4 < 2);
     EXPECT_EQ(read_pixel(600, pooled), 0);
     // y ticks at every unit from 9 down to 1, from x = 30 to 38.
@@ -117,13 +96,13 @@ TEST(GroupDotPlot, KnownExampleDrawsDotsMediansLabelsAndTitle) {
 
 TEST(GroupDotPlot, ASingleFirstSampleStandsInTheFirstOfThreeSlots) {
     GroupDotPlotData data = one_group({1, 9}, 0, 5);
-    headless_keys({key('Y'), key('x')});
+    headless_keys(show_then_end_chart());
     show_group_dots(data);
     // 559 / 3 per slot: x = 40 + 0.5 * 186.33 = 133.
     EXPECT_TRUE(dot_at(133, 16));
     EXPECT_TRUE(dot_at(133, 463));
-    EXPECT_EQ(text_of(133 - 24, 471), "n1=2");
-    EXPECT_EQ(text_of(0, 0), "1\xFA" "col     N=2     p < 1.0000");
+    EXPECT_EQ(text_at(133 - 24, 471), "n1=2");
+    EXPECT_EQ(text_at(0, 0), "1\xFA" "col     N=2     p < 1.0000");
 }
 
 // 0 .. 17: the scale 447 / 17 is kept in single precision and the lowest
@@ -131,7 +110,7 @@ TEST(GroupDotPlot, ASingleFirstSampleStandsInTheFirstOfThreeSlots) {
 // is centred on row 462, one above the box's bottom.
 TEST(GroupDotPlot, TheLowestDotStandsOnTheTruncatedRow) {
     GroupDotPlotData data = one_group({0, 17}, 0, 8.5f);
-    headless_keys({key('Y'), key('x')});
+    headless_keys(show_then_end_chart());
     show_group_dots(data);
     EXPECT_TRUE(dot_at(133, 462));
     EXPECT_EQ(read_pixel(133, 464), 0);
@@ -144,7 +123,7 @@ TEST(GroupDotPlot, EqualValuesOfAGroupStackToTheRightFourPixelsApart) {
     data.value_slots.insert(data.value_slots.begin(), int16_t{1});
     data.groups.push_back({1, 1, 1});
     data.p = 0.5f;
-    headless_keys({key('Y'), key('x')});
+    headless_keys(show_then_end_chart());
     show_group_dots(data);
     int y = 16;  // 3 is the largest value
     for (int i = 0; i < 10; ++i) EXPECT_TRUE(dot_at(179 + 4 * i, y)) << i;
@@ -155,7 +134,7 @@ TEST(GroupDotPlot, AStackRunningOffTheScreenEnds) {
     std::vector<float> values(101, 1.0f);
     values[0] = 0.0f;
     GroupDotPlotData data = one_group(values, 2, 1);
-    headless_keys({key('Y'), key('x')});
+    headless_keys(show_then_end_chart());
     show_group_dots(data);
     // Slot x = 40 + 2.5 * 186.33 = 505; dots every 4 pixels up to the edge,
     // and 100 of them reach well past it.
@@ -183,10 +162,10 @@ TEST(GroupDotPlot, ExtremeRangesAreRefusedOrDrawnFinite) {
     EXPECT_EQ(screen_text(), before);
 
     GroupDotPlotData huge = one_group({-3e38f, 3e38f}, 0, 0.0f);
-    headless_keys({key('Y'), key('x')});
+    headless_keys(show_then_end_chart());
     show_group_dots(huge);
-    EXPECT_EQ(text_of(0, 16 - 4), "3e+38");
-    EXPECT_EQ(text_of(0, 463 - 4), "-3e+38");
+    EXPECT_EQ(text_at(0, 16 - 4), "3e+38");
+    EXPECT_EQ(text_at(0, 463 - 4), "-3e+38");
     for (const GraphicsText& t : graphics_texts()) EXPECT_EQ(t.text.find("inf"), std::string::npos) << t.text;
     EXPECT_TRUE(dot_at(133, 16));
     EXPECT_TRUE(dot_at(133, 462));

@@ -6,7 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <array>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -16,6 +15,7 @@
 #include "platform/kit.h"
 #include "shell/handlers.h"
 #include "shell/prompts.h"
+#include "tests/chart_capture.h"
 #include "tests/screen_capture.h"
 #include "tests/worksheet_fixture.h"
 #include "worksheet/samples.h"
@@ -26,27 +26,6 @@ namespace {
 const int NO = key_for_char('N');
 const int YES = key_for_char('Y');
 
-// Interior row of the window (screen rows 5..23, columns 2..77) as
-// code-page bytes, trailing blanks dropped.
-std::string window_line(const ScreenSnapshot& snap, int row) {
-    std::string line = snap.chars[row + 5].substr(2, 76);
-    line.erase(line.find_last_not_of(' ') + 1);
-    return line;
-}
-
-std::vector<std::string> window_lines(const ScreenSnapshot& snap) {
-    std::vector<std::string> lines;
-    for (int row = 0; row < 19; ++row) lines.push_back(window_line(snap, row));
-    return lines;
-}
-
-// All 19 interior rows of a window waiting at its '>' mark.
-std::vector<std::string> paused_window(std::vector<std::string> lines) {
-    lines.resize(18);
-    lines.push_back(std::string(73, ' ') + ">");
-    return lines;
-}
-
 struct Row {
     int sample;
     float time;  // NO_TIME: the time cell is empty
@@ -54,16 +33,15 @@ struct Row {
 };
 constexpr float NO_TIME = -1e30f;
 
-class LifeTableWindow : public ::testing::Test {
+class LifeTableWindow : public CommandTest<run_life_table> {
 protected:
     void SetUp() override {
-        start_empty_worksheet();
+        CommandTest::SetUp();
         std::strcpy(column_name_buffers[0], "MONTHS");
         const char* names[] = {"LOST", "DRUG", "PLACEBO", "SHORT", "NOTIME"};
         for (int s = 0; s < 5; ++s) std::strcpy(sample_name_buffers[s], names[s]);
         life_table_time_column = 0;
     }
-    void TearDown() override { clear_worksheet(); }
 
     void fill_group(int sample, const std::vector<float>& times, const std::vector<int>& censored) {
         std::vector<Row> rows;
@@ -77,20 +55,10 @@ protected:
                 put_number(row, 1, 0);
             else
                 put_number(row, 0, r.time);
-            add_member(r.sample, row);
-            if (r.censored) add_member(0, row);
+            add_member_row(r.sample, row);
+            if (r.censored) add_member_row(0, row);
         }
     }
-    void add_member(int sample, int row) {
-        sample_members[sample][row] = '*';
-        ++sample_size[sample];
-    }
-    // Runs the handler over the script; it must use every key and close
-    // its window.
-    void run() {
-        run_to_end(run_life_table, script);
-    }
-    KeyScript script;
     int next_row = 0;
 };
 
@@ -178,15 +146,11 @@ TEST_F(LifeTableWindow, ThreeGroupsAndOneWithoutTimes) {
     std::vector<std::string> fourth = third;
     fourth.push_back(" >>");
     EXPECT_EQ(window_lines(snapshots[4]), paused_window(fourth));
-    EXPECT_NE(snapshots[5].chars[19].find(" Show graph "), std::string::npos);
+    EXPECT_TRUE(snapshot_shows(5, 19, " Show graph "));
 
     // The window: rows 4-24, columns 1-78, its centred title in 0x71 on a
     // text of 0x70.
-    const std::string title = " LIFE TABLE (Kaplan-Meier) ";
-    const std::size_t title_at = snapshots[1].chars[4].find(title);
-    ASSERT_NE(title_at, std::string::npos);
-    EXPECT_EQ(title_at, 1 + (78 - title.size()) / 2);
-    EXPECT_EQ(snapshots[1].attrs[4].substr(title_at, title.size()), std::string(title.size(), '\x71'));
+    EXPECT_TRUE(shows_centred_title(snapshots[1], " LIFE TABLE (Kaplan-Meier) ", '\x71'));
     EXPECT_EQ(snapshots[1].chars[4][1], '\xDA');
     EXPECT_EQ(snapshots[1].chars[24][78], '\xD9');
     EXPECT_EQ(snapshots[1].attrs[9].substr(2, 76), std::string(76, '\x70'));
@@ -278,7 +242,7 @@ TEST_F(LifeTableWindow, FourteenLinesFillOnePage) {
     std::vector<std::string> page = window_lines(snapshots[0]);
     EXPECT_EQ(page[17], "         14      1       6   19     0.833     0.263     0.07 to 0.46");
     EXPECT_EQ(page[18], std::string(73, ' ') + ">");
-    page[18] = " >>" + std::string(70, ' ') + ">";
+    page[18] = with_pause_mark(" >>");
     EXPECT_EQ(window_lines(snapshots[1]), page);
 }
 
@@ -295,7 +259,7 @@ TEST_F(LifeTableWindow, UndefinedGroupEndsTheRun) {
     script.press(KEY_ENTER);  // the closing pause
     run();
     ASSERT_EQ(snapshots.size(), 1u);
-    EXPECT_NE(snapshots[0].chars[13].find("Sample not defined!"), std::string::npos);
+    EXPECT_TRUE(snapshot_shows(0, 13, "Sample not defined!"));
     EXPECT_EQ(life_table_time_column, -1);
 }
 
@@ -337,7 +301,7 @@ TEST_F(LifeTableWindow, ElevenGroups) {
     script.press(NO);
     run();
     ASSERT_EQ(snapshots.size(), 2u);
-    EXPECT_NE(snapshots[0].chars[13].find("Sample not defined!"), std::string::npos);
+    EXPECT_TRUE(snapshot_shows(0, 13, "Sample not defined!"));
     EXPECT_EQ(window_line(snapshots[1], 17).substr(0, 48), std::string(45, ' ') + "G10");
     EXPECT_EQ(window_line(snapshots[1], 18).substr(0, 63), std::string(45, ' ') + "G11" + std::string(12, ' ') + "G12");
 }
@@ -357,8 +321,7 @@ TEST_F(LifeTableWindow, ChartOfAllGroups) {
     script.press(YES);
     script.press(key_for_char('x'));  // ends the chart
     run();
-    std::vector<std::string> texts;
-    for (const GraphicsText& t : graphics_texts()) texts.push_back(t.text);
+    const std::vector<std::string> texts = chart_texts();
     ASSERT_GE(texts.size(), 4u);
     EXPECT_EQ(texts[0], "Survival proportion                 LOST censored");
     EXPECT_EQ(texts[1], "MONTHS");

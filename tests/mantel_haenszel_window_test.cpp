@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <array>
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -113,56 +111,16 @@ TEST(MantelHaenszelTextTest, PrintedLines) {
 
 // ---- the handler on the headless screen ----------------------------------------
 
-// Interior row of the window (screen rows 5..23, columns 2..77), trailing
-// blanks dropped.
-std::string window_line(const ScreenSnapshot& snap, int row) {
-    std::string line = snap.chars[row + 5].substr(2, 76);
-    line.erase(line.find_last_not_of(' ') + 1);
-    return line;
-}
-
-std::vector<std::string> window_lines(const ScreenSnapshot& snap) {
-    std::vector<std::string> lines;
-    for (int row = 0; row < 19; ++row) lines.push_back(window_line(snap, row));
-    return lines;
-}
-
-// The lines at a pause: blank rows below them and the '>' at column 73 of
-// the last row.
-std::vector<std::string> paused(std::vector<std::string> lines) {
-    lines.resize(19);
-    lines[18] += std::string(73 - lines[18].size(), ' ') + ">";
-    return lines;
-}
-
-std::string with_pause_mark(std::string line) { return line + std::string(73 - line.size(), ' ') + ">"; }
-
 const char* const HEADING = "  Total Cas(+) Cas(-) Ctrl(+) Ctrl(-)  Odds ratio (95% confidence interval)";
 
-class MantelHaenszelHandler : public ::testing::Test {
+class MantelHaenszelHandler : public CommandTest<run_mantel_haenszel> {
 protected:
-    void SetUp() override {
-        start_empty_worksheet();
-    }
-    void TearDown() override { clear_worksheet(); }
-
     // Row `row` of columns 0..3 holds a stratum of `sample`.
     void put_stratum(int row, int sample, const StratumCounts& s) {
         const float counts[4] = {s.a, s.b, s.c, s.d};
         for (int column = 0; column < 4; ++column) put_number(row, column, counts[column]);
-        add_member(row, sample);
+        add_member_row(sample, row);
     }
-    void add_member(int row, int sample) {
-        sample_members[sample][row] = '*';
-        ++sample_size[sample];
-    }
-    // Runs the test over the script; it must use every key and close its window.
-    void run() {
-        EXPECT_TRUE(run_handler(run_mantel_haenszel, script));
-        script.clear();
-        EXPECT_EQ(window_count(), 0);
-    }
-    KeyScript script;
 };
 
 // Fifteen strata among seventeen rows (one outside the sample, one with an
@@ -180,7 +138,7 @@ TEST_F(MantelHaenszelHandler, FifteenStrataPauseAfterThirteenAndScroll) {
             put_number(row, 0, 7);
             put_number(row, 1, 7);
             put_number(row, 2, 7);
-            add_member(row++, SAMPLE);
+            add_member_row(SAMPLE, row++);
         }
         put_stratum(row++, SAMPLE,
                     {2.0f + r % 5, 3.0f + (r * 7) % 6, 1.0f + (r * 3) % 4, 4.0f + (r * 5) % 7});
@@ -229,7 +187,7 @@ TEST_F(MantelHaenszelHandler, FifteenStrataPauseAfterThirteenAndScroll) {
     };
     std::vector<std::string> first_page = {"3\xFA" "sample", "", HEADING};
     first_page.insert(first_page.end(), strata.begin(), strata.begin() + 13);
-    EXPECT_EQ(window_lines(snapshots[1]), paused(first_page));
+    EXPECT_EQ(window_lines(snapshots[1]), paused_window(first_page));
 
     // Two rows scrolled off; the first pause's '>' went up with its row.
     std::vector<std::string> last_page = {HEADING};
@@ -237,12 +195,9 @@ TEST_F(MantelHaenszelHandler, FifteenStrataPauseAfterThirteenAndScroll) {
     last_page.push_back(with_pause_mark("    278  POOLED ESTIMATE OF ODDS RATIO=    2.03      1.2 to 3.5"));
     last_page.push_back("");
     last_page.push_back(" X\xFD(mh)=6.773  df=1 p< 0.00926  OR(mh)=    2.03      1.2 to 3.5");
-    EXPECT_EQ(window_lines(snapshots[2]), paused(last_page));
+    EXPECT_EQ(window_lines(snapshots[2]), paused_window(last_page));
 
-    const std::string title = " MANTEL-HAENSZEL CHI-SQUARED TEST ";
-    const std::size_t title_at = snapshots[2].chars[4].find(title);
-    EXPECT_EQ(title_at, 1 + (78 - title.size()) / 2);
-    EXPECT_EQ(snapshots[2].attrs[4].substr(title_at, title.size()), std::string(title.size(), '\x71'));
+    EXPECT_TRUE(shows_centred_title(snapshots[2], " MANTEL-HAENSZEL CHI-SQUARED TEST ", '\x71'));
     EXPECT_EQ(snapshots[2].attrs[10].substr(2, 76), std::string(76, '\x70'));
     EXPECT_EQ(headless_beep_count(), 0);
     EXPECT_EQ(current_sample, SAMPLE);
@@ -272,7 +227,7 @@ TEST_F(MantelHaenszelHandler, RefusedCountShowsTheErrorLine) {
         "",
         " Error: The value 2.9995 is negative or not an integer",
     };
-    EXPECT_EQ(window_lines(snapshots[0]), paused(expected));
+    EXPECT_EQ(window_lines(snapshots[0]), paused_window(expected));
     EXPECT_EQ(headless_beep_count(), 1);
     EXPECT_EQ(current_sample, SAMPLE);
 }
@@ -286,7 +241,7 @@ TEST_F(MantelHaenszelHandler, EscAndSampleNotDefined) {
     script.press(KEY_ENTER);
     run();
     ASSERT_EQ(snapshots.size(), 1u);
-    EXPECT_EQ(window_lines(snapshots[0]), paused({}));
+    EXPECT_EQ(window_lines(snapshots[0]), paused_window({}));
 
     snapshots.clear();
     script.choose_entry(5);
@@ -295,7 +250,7 @@ TEST_F(MantelHaenszelHandler, EscAndSampleNotDefined) {
     script.press(KEY_ENTER);
     run();
     ASSERT_EQ(snapshots.size(), 1u);
-    EXPECT_NE(snapshots[0].chars[13].find("Sample not defined!"), std::string::npos);
+    EXPECT_TRUE(snapshot_shows(0, 13, "Sample not defined!"));
     EXPECT_EQ(window_line(snapshots[0], 1), " 6\xFA" "sample");
     EXPECT_EQ(current_sample, 5);
 }

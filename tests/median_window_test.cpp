@@ -2,8 +2,6 @@
 // back row by row.
 #include <gtest/gtest.h>
 
-#include <array>
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -13,6 +11,7 @@
 #include "shell/handlers.h"
 #include "shell/prompts.h"
 #include "stats/ln_factorial.h"
+#include "tests/chart_capture.h"
 #include "tests/screen_capture.h"
 #include "tests/worksheet_fixture.h"
 #include "worksheet/samples.h"
@@ -20,39 +19,15 @@
 
 namespace {
 
-// Interior row of the result window (screen rows 5..23, columns 2..77),
-// trailing blanks dropped.
-std::string window_line(const ScreenSnapshot& snap, int row) {
-    std::string line = snap.chars[row + 5].substr(2, 76);
-    line.erase(line.find_last_not_of(' ') + 1);
-    return line;
-}
-
-std::vector<std::string> window_lines(const ScreenSnapshot& snap) {
-    std::vector<std::string> lines;
-    for (int row = 0; row < 19; ++row) lines.push_back(window_line(snap, row));
-    return lines;
-}
-
-// The nineteen rows as given, the '>' mark in column 73 of the last.
-std::vector<std::string> paused_window(std::vector<std::string> lines) {
-    lines.resize(19);
-    lines.back().resize(73, ' ');
-    lines.back() += ">";
-    return lines;
-}
-
 const std::string SAMPLE_1 = "1\xFA" "sample";
 const std::string COLUMN_1 = "1\xFA" "col";
 
-class MedianPercentilesWindow : public ::testing::Test {
+class MedianPercentilesWindow : public CommandTest<run_median_percentiles> {
 protected:
     void SetUp() override {
-        start_empty_worksheet();
+        CommandTest::SetUp();
         build_ln_factorial();
-        script.clear();
     }
-    void TearDown() override { clear_worksheet(); }
 
     // Column `column` holds the values in rows 0.., every row a member of
     // sample 0; a member row with an empty cell and a row outside the
@@ -77,10 +52,6 @@ protected:
         if (answer != 0) script.press(answer);
         run();
     }
-    void run() {
-        run_to_end(run_median_percentiles, script);
-    }
-    KeyScript script;
 };
 
 const int NO = key_for_char('N');
@@ -120,11 +91,7 @@ TEST_F(MedianPercentilesWindow, TwentyValuesWithBracketAndLabels) {
     // Rows 4..24, columns 1..78, a black single line, text in 0x70 and the
     // centred title in 0x71.
     const ScreenSnapshot& snap = snapshots[0];
-    const std::string title = " MEDIAN ";
-    const size_t title_at = snap.chars[4].find(title);
-    ASSERT_NE(title_at, std::string::npos);
-    EXPECT_EQ(title_at, 1 + (78 - title.size()) / 2);
-    EXPECT_EQ(snap.attrs[4].substr(title_at, title.size()), std::string(title.size(), '\x71'));
+    EXPECT_TRUE(shows_centred_title(snap, " MEDIAN ", '\x71'));
     EXPECT_EQ(snap.chars[4][1], '\xDA');
     EXPECT_EQ(snap.chars[24][78], '\xD9');
     EXPECT_EQ(snap.attrs[24][78], '\x00');
@@ -198,7 +165,7 @@ TEST_F(MedianPercentilesWindow, EndsWithoutResultAtEscEmptySampleAndTwoValues) {
     script.press(KEY_ENTER);
     run();
     ASSERT_EQ(snapshots.size(), 3u);
-    EXPECT_NE(snapshots[1].chars[13].find("Sample not defined!"), std::string::npos);
+    EXPECT_TRUE(snapshot_shows(1, 13, "Sample not defined!"));
     EXPECT_EQ(window_lines(snapshots[2]), paused_window({"", " Sample        =  4\xFA" "sample"}));
     EXPECT_EQ(current_sample, 3);
 
@@ -226,9 +193,7 @@ TEST_F(MedianPercentilesWindow, ChartOfTheSampleAfterTheScreen) {
     EXPECT_EQ(graphics_texts()[0].text, SAMPLE_1 + "   (N= 20)");
     EXPECT_EQ(graphics_texts()[1].text, "3.5");
     EXPECT_EQ(graphics_texts()[2].text, "20.5");
-    bool median_label = false;
-    for (const GraphicsText& t : graphics_texts()) median_label = median_label || t.text == "9 (median)";
-    EXPECT_TRUE(median_label);
+    EXPECT_TRUE(chart_has_text("9 (median)"));
     EXPECT_FALSE(graphics_active());
     EXPECT_EQ(read_key(), KEY_ESC);
 }

@@ -1,7 +1,6 @@
 // The n-sample test's window, driven by keys on the headless backend.
 #include <gtest/gtest.h>
 
-#include <array>
 #include <string>
 #include <vector>
 
@@ -27,33 +26,8 @@ const Groups FOUR_GROUPS = {{2, 5, 18, 33, 21, 8},
 
 const int NO = key_for_char('N');
 
-// Interior row of the test's window (screen rows 5..23, columns 2..77) as
-// code-page bytes, trailing blanks dropped.
-std::string window_line(const std::array<std::string, SCREEN_ROWS>& screen, int row) {
-    std::string line = screen[row + 5].substr(2, 76);
-    line.erase(line.find_last_not_of(' ') + 1);
-    return line;
-}
-
-std::vector<std::string> window_lines(const std::array<std::string, SCREEN_ROWS>& screen, int count) {
-    std::vector<std::string> lines;
-    for (int row = 0; row < count; ++row) lines.push_back(window_line(screen, row));
-    return lines;
-}
-
-// All 19 interior rows of a window waiting at its '>' mark: the given lines,
-// blank rows, and the mark in column 73 of the last row.
-std::vector<std::string> paused_window(std::vector<std::string> lines) {
-    lines.resize(18);
-    lines.push_back(std::string(73, ' ') + ">");
-    return lines;
-}
-
-class NSampleHandler : public ::testing::Test {
+class NSampleHandler : public CommandTest<run_n_sample_test> {
 protected:
-    void SetUp() override { start_empty_worksheet(); }
-    void TearDown() override { clear_worksheet(); }
-
     // Column 0 gets the groups' values one group after the other, each group
     // flagged as the sample of the same index.
     void fill_groups(const Groups& groups) {
@@ -73,9 +47,6 @@ protected:
         for (int s : samples) script.choose_entry(s);
         script.press(KEY_ESC);
     }
-    // Runs the test over the script; it must use every key and close its window.
-    void run() { run_to_end(run_n_sample_test, script); }
-    KeyScript script;
 };
 
 TEST_F(NSampleHandler, KruskalWallisWithPairs) {
@@ -89,7 +60,7 @@ TEST_F(NSampleHandler, KruskalWallisWithPairs) {
     script.press(NO);  // " Show graph "
     run();
     ASSERT_EQ(snapshots.size(), 3u);
-    EXPECT_NE(snapshots[2].chars[19].find(" Show graph "), std::string::npos);
+    EXPECT_TRUE(snapshot_shows(2, 19, " Show graph "));
     const std::vector<std::string> expected = {
         "",
         " Numeric colum: 1\xFA" "col",
@@ -103,17 +74,13 @@ TEST_F(NSampleHandler, KruskalWallisWithPairs) {
         "",
         " (1\xFA" "sample - 3\xFA" "sample) p < 0.05",
     };
-    EXPECT_EQ(window_lines(snapshots[1].chars, 19), paused_window(expected));
+    EXPECT_EQ(window_lines(snapshots[1]), paused_window(expected));
     // The pairs come after the pause.
-    EXPECT_EQ(window_lines(snapshots[0].chars, 19),
+    EXPECT_EQ(window_lines(snapshots[0]),
               paused_window(std::vector<std::string>(expected.begin(), expected.end() - 2)));
     // The window: rows 4-24, columns 1-78, a single line in attribute 0, the
     // text in 0x70 and the centred title in 0x71.
-    const std::string title = " N-SAMPLE TEST (Mann-Whitney, Kruskal-Wallis) ";
-    const size_t title_at = snapshots[1].chars[4].find(title);
-    ASSERT_NE(title_at, std::string::npos);
-    EXPECT_EQ(title_at, 1 + (78 - title.size()) / 2);
-    EXPECT_EQ(snapshots[1].attrs[4].substr(title_at, title.size()), std::string(title.size(), '\x71'));
+    EXPECT_TRUE(shows_centred_title(snapshots[1], " N-SAMPLE TEST (Mann-Whitney, Kruskal-Wallis) ", '\x71'));
     EXPECT_EQ(snapshots[1].chars[4][1], '\xDA');
     EXPECT_EQ(snapshots[1].chars[24][78], '\xD9');
     EXPECT_EQ(snapshots[1].attrs[24][78], '\x00');
@@ -148,7 +115,7 @@ TEST_F(NSampleHandler, FourGroupsListOnlyThePairBeyondTheirCriticalZ) {
         "",
         " (1\xFA" "sample - 3\xFA" "sample) p < 0.05",
     };
-    EXPECT_EQ(window_lines(snapshots[0].chars, 19), paused_window(expected));
+    EXPECT_EQ(window_lines(snapshots[0]), paused_window(expected));
     EXPECT_EQ(headless_beep_count(), 1);
 }
 
@@ -197,7 +164,7 @@ TEST_F(NSampleHandler, MannWhitneyWithMedianOfDifferences) {
         "   95% limit:    0.5         to         3.4",
         "   99% limit:    -0.2        to         3.9",
     };
-    EXPECT_EQ(window_lines(snapshots[0].chars, 19), paused_window(expected));
+    EXPECT_EQ(window_lines(snapshots[0]), paused_window(expected));
     EXPECT_EQ(headless_beep_count(), 1);
 }
 
@@ -210,7 +177,7 @@ TEST_F(NSampleHandler, MedianOfDifferencesDeclined) {
     script.press(NO);
     run();
     ASSERT_EQ(snapshots.size(), 1u);
-    EXPECT_EQ(window_line(snapshots[0].chars, 9), "");
+    EXPECT_EQ(window_line(snapshots[0], 9), "");
 }
 
 TEST_F(NSampleHandler, SampleNotDefinedEndsTheList) {
@@ -225,7 +192,7 @@ TEST_F(NSampleHandler, SampleNotDefinedEndsTheList) {
     script.press(NO);  // one group still gets its chart
     run();
     ASSERT_EQ(snapshots.size(), 2u);
-    EXPECT_NE(snapshots[0].chars[13].find("Sample not defined!"), std::string::npos);
+    EXPECT_TRUE(snapshot_shows(0, 13, "Sample not defined!"));
     const std::vector<std::string> expected = {
         "",
         " Numeric colum: 1\xFA" "col",
@@ -234,7 +201,7 @@ TEST_F(NSampleHandler, SampleNotDefinedEndsTheList) {
         "           N=    5  RANKSUM=     15.0",
         "",
     };
-    EXPECT_EQ(window_lines(snapshots[1].chars, 6), expected);
+    EXPECT_EQ(window_lines(snapshots[1], 6), expected);
     EXPECT_EQ(headless_beep_count(), 0);
     EXPECT_EQ(sample_size[3], 0);
 }
@@ -249,7 +216,7 @@ TEST_F(NSampleHandler, RowSharedByTwoSamplesEndsTheTest) {
     script.press(KEY_ENTER);  // no chart follows
     run();
     ASSERT_EQ(snapshots.size(), 1u);
-    EXPECT_EQ(window_line(snapshots[0].chars, 6),
+    EXPECT_EQ(window_line(snapshots[0], 6),
               " Error: (2\xFA" "sample has values in common with 1\xFA" "sample in row 3)");
     EXPECT_EQ(headless_beep_count(), 1);
 }
@@ -265,22 +232,21 @@ TEST_F(NSampleHandler, SameSampleTwiceEndsTheListLikeEsc) {
     script.press(NO);
     run();
     ASSERT_EQ(snapshots.size(), 1u);
-    EXPECT_EQ(window_line(snapshots[0].chars, 5), "           N=    6  RANKSUM=     21.0");
-    EXPECT_EQ(window_line(snapshots[0].chars, 7).substr(0, 30), " Mann-Whitney two-tailed test:");
+    EXPECT_EQ(window_line(snapshots[0], 5), "           N=    6  RANKSUM=     21.0");
+    EXPECT_EQ(window_line(snapshots[0], 7).substr(0, 30), " Mann-Whitney two-tailed test:");
 }
 
 TEST_F(NSampleHandler, TextColumnIsRefusedAndEscEnds) {
     put_text(0, 0, "A");
     put_number(0, 1, 2.0f);
-    sample_members[0][0] = '*';
-    sample_size[0] = 1;
+    flag_member_rows(0, {0});
     script.choose_entry(0);  // text: asked again
     script.press(KEY_ESC);
     script.snapshot();
     script.press(KEY_ENTER);
     run();
     ASSERT_EQ(snapshots.size(), 1u);
-    EXPECT_EQ(window_line(snapshots[0].chars, 3), "");
+    EXPECT_EQ(window_line(snapshots[0], 3), "");
 }
 
 // Two values, or every value tied: the lines stay finite and the p is 1.
@@ -309,7 +275,7 @@ TEST_F(NSampleHandler, DegenerateDataShowNoNanOrInfinity) {
         if (c.chart) script.press(NO);
         run();
         ASSERT_EQ(snapshots.size(), 1u);
-        EXPECT_EQ(window_line(snapshots[0].chars, c.row), c.line);
+        EXPECT_EQ(window_line(snapshots[0], c.row), c.line);
         EXPECT_EQ(headless_beep_count(), 0);
         TearDown();
     }

@@ -4,8 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <array>
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -13,6 +11,7 @@
 #include "platform/headless.h"
 #include "platform/kit.h"
 #include "shell/prompts.h"
+#include "tests/chart_capture.h"
 #include "tests/screen_capture.h"
 #include "tests/worksheet_fixture.h"
 #include "worksheet/samples.h"
@@ -25,27 +24,6 @@ using Rows = std::vector<std::vector<float>>;
 const int NO = key_for_char('N');
 const int YES = key_for_char('Y');
 
-// Interior row of the window (screen rows 5..23, columns 2..77), trailing
-// blanks dropped.
-std::string window_line(const ScreenSnapshot& snap, int row) {
-    std::string line = snap.chars[row + 5].substr(2, 76);
-    line.erase(line.find_last_not_of(' ') + 1);
-    return line;
-}
-
-std::vector<std::string> window_lines(const ScreenSnapshot& snap) {
-    std::vector<std::string> lines;
-    for (int row = 0; row < 19; ++row) lines.push_back(window_line(snap, row));
-    return lines;
-}
-
-// All 19 interior rows of a window waiting at its '>' mark.
-std::vector<std::string> paused_window(std::vector<std::string> lines) {
-    lines.resize(18);
-    lines.push_back(std::string(73, ' ') + ">");
-    return lines;
-}
-
 // A column's line: its name, then its figures at columns 12 and 34.
 std::string column_line(int column, const std::string& rank_sum, const std::string& median) {
     std::string line = " " + default_column_name(column);
@@ -57,14 +35,8 @@ std::string column_line(int column, const std::string& rank_sum, const std::stri
 
 const std::string SAMPLE_1 = " 1\xFA" "sample";
 
-class OneSampleHandler : public ::testing::Test {
+class OneSampleHandler : public CommandTest<run_one_sample_test> {
 protected:
-    void SetUp() override {
-        start_empty_worksheet();
-        script.clear();
-    }
-    void TearDown() override { clear_worksheet(); }
-
     // The rows in columns 0.., every row a member of sample 0.
     void fill(const Rows& rows) {
         for (std::size_t r = 0; r < rows.size(); ++r) {
@@ -80,10 +52,6 @@ protected:
         for (int j = 0; j < count; ++j) script.choose_entry(j);
         script.press(KEY_ESC);
     }
-    void run() {
-        run_to_end(run_one_sample_test, script);
-    }
-    KeyScript script;
 };
 
 // Three treatments in ten blocks with ties inside rows (the figures are R's
@@ -118,14 +86,10 @@ TEST_F(OneSampleHandler, FriedmanWithKendallAndThePairs) {
     std::vector<std::string> with_pairs = before_pairs;
     with_pairs.insert(with_pairs.end(), {"", "", " (1\xFA" "col - 3\xFA" "col) p < 0.05"});
     EXPECT_EQ(window_lines(snapshots[1]), paused_window(with_pairs));
-    EXPECT_NE(snapshots[2].chars[19].find(" Show graph "), std::string::npos);
+    EXPECT_TRUE(snapshot_shows(2, 19, " Show graph "));
     // The window: rows 4-24, columns 1-78, the text in 0x70 and the centred
     // title in 0x71.
-    const std::string title = " One-sample test ";
-    const std::size_t title_at = snapshots[1].chars[4].find(title);
-    ASSERT_NE(title_at, std::string::npos);
-    EXPECT_EQ(title_at, 1 + (78 - title.size()) / 2);
-    EXPECT_EQ(snapshots[1].attrs[4].substr(title_at, title.size()), std::string(title.size(), '\x71'));
+    EXPECT_TRUE(shows_centred_title(snapshots[1], " One-sample test ", '\x71'));
     EXPECT_EQ(snapshots[1].attrs[12].substr(2, 76), std::string(76, '\x70'));
     EXPECT_EQ(headless_beep_count(), 1);
     EXPECT_EQ(current_sample, 0);
@@ -309,8 +273,7 @@ TEST_F(OneSampleHandler, ChartOfNegativeValuesKeepsTheirRange) {
     script.press(YES);
     script.press(key_for_char('x'));
     run();
-    std::vector<std::string> texts;
-    for (const GraphicsText& t : graphics_texts()) texts.push_back(t.text);
+    const std::vector<std::string> texts = chart_texts();
     ASSERT_GE(texts.size(), 3u);
     EXPECT_EQ(texts[0], "1\xFA" "sample      N=3      p < 1.0000");
     EXPECT_EQ(texts[1], "-1");

@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <iostream>
 #include <string>
 #include <vector>
 
@@ -12,38 +11,22 @@
 #include "platform/graphics.h"
 #include "platform/headless.h"
 #include "platform/kit.h"
+#include "tests/chart_capture.h"
 
 namespace {
-
-int key(char c) { return key_for_char(static_cast<unsigned char>(c)); }
 
 // Answers Yes at " Show graph " and ends the chart with a key.
 void plot_answering_yes(const std::vector<float>& sorted, float median) {
     headless_start();
-    headless_keys({key('Y'), key('x')});
+    headless_keys(show_then_end_chart());
     plot_percentile_curve({sorted, median, "GROUP A", "WEIGHT"});
     EXPECT_EQ(headless_keys_left(), 0) << "the question and the key after the chart";
 }
 
-std::string text_at(int x, int y) {
-    for (const GraphicsText& t : graphics_texts())
-        if (t.x == x && t.y == y) return t.text;
-    return "<none>";
-}
-
 // The 7 by 3 dash of a value's mark, centred on (x, y).
-bool mark_at(int x, int y) {
-    for (int dy = -1; dy <= 1; ++dy)
-        for (int dx = -3; dx <= 3; ++dx)
-            if (read_pixel(x + dx, y + dy) != 15) return false;
-    return true;
-}
+bool mark_at(int x, int y) { return block_at(x, y, 3, 1); }
 
-bool x_tick_at(int x) {
-    for (int y = 465; y <= 472; ++y)
-        if (read_pixel(x, y) == 0) return false;
-    return true;
-}
+bool x_tick_at(int x) { return vertical_run(x, 465, 472); }
 
 // Values 1, 2, 3, 4 in 640 x 480 (box 40..599 by 16..463): 559 / 3 pixels a
 // unit, kept in single precision as 186.333328, so the values stand at
@@ -52,9 +35,7 @@ bool x_tick_at(int x) {
 // percent).
 TEST(PercentileCurve, FourValuesDrawTitleLabelsAxisMedianAndPoints) {
     plot_answering_yes({1, 2, 3, 4}, 2.5f);
-    const std::string png = ::testing::TempDir() + "percentile_curve.png";
-    ASSERT_TRUE(write_framebuffer_png(png.c_str()));
-    std::cout << "chart written to " << png << "\n";
+    ASSERT_TRUE(wrote_chart_png("percentile_curve.png"));
 
     EXPECT_EQ(text_at(40, 0), "GROUP A   (N= 4)");
     EXPECT_EQ(text_at(40, 471), "1");
@@ -78,9 +59,7 @@ TEST(PercentileCurve, FourValuesDrawTitleLabelsAxisMedianAndPoints) {
     // The median 2.5 at x = 319: its label a "W" to the right, half-way
     // down; a dotted line from top to bottom of the box.
     EXPECT_EQ(text_at(327, 16 + 447 / 2), "2.5 (median)");
-    std::string dots;
-    for (int y = 16; y < 28; ++y) dots += read_pixel(319, y) ? '#' : '.';
-    EXPECT_EQ(dots, "##..##..##..");
+    EXPECT_EQ(vertical_pattern(319, 16, 12), "##..##..##..");
     EXPECT_NE(read_pixel(319, 460), read_pixel(319, 462));
     // The points, the first joined to the lower left corner straight up.
     EXPECT_TRUE(mark_at(40, 351));
@@ -127,7 +106,7 @@ TEST(PercentileCurve, NoChartBelowTheRangeThreshold) {
     for (const std::vector<float>& sorted : {std::vector<float>{7}, std::vector<float>{3, 3, 3},
                                              std::vector<float>{0, 0.00001f}, std::vector<float>{}}) {
         headless_start();
-        headless_keys({key('Y'), key('x')});
+        headless_keys(show_then_end_chart());
         plot_percentile_curve({sorted, 0, "A", "B"});
         EXPECT_EQ(headless_keys_left(), 2) << sorted.size();
         EXPECT_FALSE(graphics_active());

@@ -31,10 +31,8 @@ const std::string HEADER = "\r\n row   ";
 const std::string FIRST_SAMPLE = "\r\n1\xFAsample\r\n";
 const std::string CLOSING = "\r\n>>>\f";
 
-class Printing : public ::testing::Test {
+class Printing : public FreshWorksheet {
 protected:
-    void SetUp() override { start_empty_worksheet(); }
-
     // Rows 0, 2, 4, ... as the members of sample 0, each with a number in
     // column 0 so the worksheet reaches them.
     static void make_members(int count) {

@@ -8,6 +8,7 @@
 #include "platform/headless.h"
 #include "platform/kit.h"
 #include "shell/startup.h"
+#include "tests/screen_capture.h"
 #include "worksheet/worksheet.h"
 
 // What run_program gives when the program was still waiting for a key.
@@ -34,8 +35,6 @@ inline int run_program(const std::vector<int>& keys) {
     }
     return STILL_RUNNING;
 }
-
-inline int key(char c) { return key_for_char(static_cast<unsigned char>(c)); }
 
 // count screen bytes from (row, column), as stored.
 inline std::string screen_bytes(int row, int column, int count) {

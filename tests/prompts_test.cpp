@@ -18,10 +18,10 @@
 
 namespace {
 
-class Prompts : public ::testing::Test {
+class Prompts : public FreshWorksheet {
 protected:
     void SetUp() override {
-        start_empty_worksheet();
+        FreshWorksheet::SetUp();
         ASSERT_NE(open_window(0, 0, 24, 79, BOX_NONE, 0x07, 0x07), 0);
     }
 };

@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <iostream>
 #include <string>
 #include <vector>
 
@@ -13,26 +12,14 @@
 #include "platform/graphics.h"
 #include "platform/headless.h"
 #include "platform/kit.h"
+#include "tests/chart_capture.h"
 #include "tests/worksheet_fixture.h"
 
 namespace {
 
-int key(char c) { return key_for_char(static_cast<unsigned char>(c)); }
-
 void show(const RowProfiles& profiles) {
-    headless_keys({key('Y'), key('x')});
+    headless_keys(show_then_end_chart());
     show_row_profiles(profiles);
-}
-
-const GraphicsText* text_at(int x, int y) {
-    for (const GraphicsText& t : graphics_texts())
-        if (t.x == x && t.y == y) return &t;
-    return nullptr;
-}
-
-std::string text_of(int x, int y) {
-    const GraphicsText* t = text_at(x, y);
-    return t ? t->text : "<none>";
 }
 
 // The plot box is 40..599 by 16..463: three slots of 559 / 3 put the
@@ -49,16 +36,14 @@ RowProfiles three_columns() {
 TEST(RowProfiles, PolylinesNamesAndTitle) {
     start_empty_worksheet();
     show(three_columns());
-    const std::string png = ::testing::TempDir() + "row_profiles.png";
-    ASSERT_TRUE(write_framebuffer_png(png.c_str()));
-    std::cout << "chart written to " << png << "\n";
+    ASSERT_TRUE(wrote_chart_png("row_profiles.png"));
     EXPECT_EQ(headless_keys_left(), 0);
-    EXPECT_EQ(text_of(40, 0), "1\xFA" "sample      N=2      p < 0.0500");
-    EXPECT_EQ(text_of(0, 16 - 4), "9");
-    EXPECT_EQ(text_of(0, 463 - 4), "1");
+    EXPECT_EQ(text_at(40, 0), "1\xFA" "sample      N=2      p < 0.0500");
+    EXPECT_EQ(text_at(0, 16 - 4), "9");
+    EXPECT_EQ(text_at(0, 463 - 4), "1");
     // Names centred under their slots on the bottom text row: 40 pixels
     // wide, so 20 left of the slot.
-    for (int j = 0; j < 3; ++j) EXPECT_EQ(text_of(SLOT_X[j] - 20, 471), std::to_string(j + 1) + "\xFA" "col") << j;
+    for (int j = 0; j < 3; ++j) EXPECT_EQ(text_at(SLOT_X[j] - 20, 471), std::to_string(j + 1) + "\xFA" "col") << j;
     // Every point of each row is on its polyline.
     const float rows[2][3] = {{1, 5, 9}, {9, 9, 3}};
     for (const auto& row : rows)
@@ -102,7 +87,7 @@ TEST(RowProfiles, ManyColumnsDrawNothingOffTheScreen) {
         free_from = t.x + measure_text_width(t.text.c_str());
     }
     EXPECT_GT(names, 5);
-    EXPECT_EQ(text_of(0, 471), "COLUMN_0001");
+    EXPECT_EQ(text_at(0, 471), "COLUMN_0001");
     int stray = 0;
     for (int y = 0; y < 480; ++y)
         for (int x = 0; x < 640; ++x) {

@@ -12,23 +12,13 @@
 
 namespace {
 
-// Interior row of the window (screen rows 5..23, columns 2..77) as
-// code-page bytes, trailing blanks dropped.
-std::string window_line(const ScreenSnapshot& screen, int row) {
-    std::string line = screen.chars[row + 5].substr(2, 76);
-    line.erase(line.find_last_not_of(' ') + 1);
-    return line;
-}
-
-class RxkWindow : public ::testing::Test {
+class RxkWindow : public CommandTest<run_rxk_chi_square> {
 protected:
-    void SetUp() override { start_empty_worksheet(); }
     // Esc ends the grid, Enter the closing pause.
     void run() {
         script.press(KEY_ESC).press(KEY_ENTER);
-        run_to_end(run_rxk_chi_square, script);
+        CommandTest::run();
     }
-    KeyScript script;
 };
 
 TEST_F(RxkWindow, TwoByTwoIsAnalysedOnceCompleteAndAgainAfterAnEdit) {

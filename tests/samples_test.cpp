@@ -31,10 +31,10 @@ ConditionSide text_side(const char* label) {
     return side;
 }
 
-class SampleEvaluation : public ::testing::Test {
+class SampleEvaluation : public FreshWorksheet {
 protected:
     void SetUp() override {
-        start_empty_worksheet();
+        FreshWorksheet::SetUp();
         current_sample = 2;
     }
     SampleCondition& condition(int i, int column) {

@@ -5,18 +5,16 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <iostream>
 #include <limits>
 #include <string>
 
 #include "charts/chart_frame.h"
 #include "platform/graphics.h"
 #include "platform/kit.h"
+#include "tests/chart_capture.h"
 #include "tests/worksheet_fixture.h"
 
 namespace {
-
-int key(char c) { return key_for_char(static_cast<unsigned char>(c)); }
 
 // x = -2..2 and y = -1, -2, 0, 2, 1: the box 40..599 by 16..463 gives
 // 559 / 4 = 139.75 pixels a unit across and 447 / 4 = 111.75 down.
@@ -43,20 +41,8 @@ ScatterPlot known_plot() {
 
 void show(const ScatterPlot& plot) {
     start_empty_worksheet();
-    headless_keys({key('Y'), key('x')});
+    headless_keys(show_then_end_chart());
     show_chart([&] { draw_scatter(plot); });
-}
-
-std::string text_at(int x, int y) {
-    for (const GraphicsText& t : graphics_texts())
-        if (t.x == x && t.y == y) return t.text;
-    return "<none>";
-}
-
-bool has_text(const std::string& text) {
-    for (const GraphicsText& t : graphics_texts())
-        if (t.text == text) return true;
-    return false;
 }
 
 // A circle of radius 2 around (x, y): its four extreme points lit, the
@@ -83,9 +69,7 @@ std::string line_pattern(int x0) {
 
 TEST(ScatterPlot, KnownPlotDrawsCirclesLabelsTicksAndTheLine) {
     show(known_plot());
-    const std::string png = ::testing::TempDir() + "scatter_plot.png";
-    ASSERT_TRUE(write_framebuffer_png(png.c_str()));
-    std::cout << "chart written to " << png << "\n";
+    ASSERT_TRUE(wrote_chart_png("scatter_plot.png"));
     EXPECT_EQ(headless_keys_left(), 0) << "the question and the key after the chart";
 
     EXPECT_EQ(text_at(0, 0), "Y            1\xFA" "sample   N=5   r(Spearman)=+0.80   p < 1.0000");
@@ -120,7 +104,7 @@ TEST(ScatterPlot, NoLineWithoutTheFlag) {
     plot.a = 0.5f;  // figures of no meaning without the flag
     show(plot);
     EXPECT_EQ(line_pattern(40), "................");
-    EXPECT_FALSE(has_text("r=+0.80"));
+    EXPECT_FALSE(chart_has_text("r=+0.80"));
     EXPECT_TRUE(circle_at(319, 239));
 }
 

@@ -6,8 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/headless.h"
@@ -44,9 +46,77 @@ inline bool snapshot_shows(size_t index, int row, const std::string& text) {
     return index < snapshots.size() && snapshots[index].chars[row].find(text) != std::string::npos;
 }
 
+// Whether the snapshot shows text on any row.
+inline bool snapshot_shows(const ScreenSnapshot& snap, const std::string& text) {
+    for (const std::string& row : snap.chars)
+        if (row.find(text) != std::string::npos) return true;
+    return false;
+}
+
 inline bool screen_shows(const std::string& text) {
     return screen_text().find(text) != std::string::npos;
 }
+
+// ---- a procedure's result window: rows 4..24, columns 1..78 ----
+
+// Its interior: screen rows 5..23, columns 2..77.
+constexpr int WINDOW_INTERIOR_ROWS = 19;
+constexpr int WINDOW_INTERIOR_COLUMNS = 76;
+// Where the pause writes its '>' on a row of the interior.
+constexpr int PAUSE_MARK_COLUMN = 73;
+
+// Interior row of the window as code-page bytes, trailing blanks dropped.
+inline std::string window_line(const ScreenSnapshot& snap, int row) {
+    std::string line = snap.chars[row + 5].substr(2, WINDOW_INTERIOR_COLUMNS);
+    line.erase(line.find_last_not_of(' ') + 1);
+    return line;
+}
+
+// The first count interior rows.
+inline std::vector<std::string> window_lines(const ScreenSnapshot& snap, int count = WINDOW_INTERIOR_ROWS) {
+    std::vector<std::string> lines;
+    for (int row = 0; row < count; ++row) lines.push_back(window_line(snap, row));
+    return lines;
+}
+
+// A row with the pause's '>' after it, at its column.
+inline std::string with_pause_mark(std::string line) {
+    line.resize(std::max<size_t>(line.size(), PAUSE_MARK_COLUMN), ' ');
+    return line + ">";
+}
+
+// All the interior rows of a window waiting at its '>' mark: the lines
+// given, blank rows, and the mark on the last row.
+inline std::vector<std::string> paused_window(std::vector<std::string> lines) {
+    lines.resize(WINDOW_INTERIOR_ROWS);
+    lines.back() = with_pause_mark(lines.back());
+    return lines;
+}
+
+// A row made of texts at window columns, blanks between.
+inline std::string placed(const std::vector<std::pair<int, std::string>>& texts) {
+    std::string line;
+    for (const auto& [column, text] : texts) {
+        if (line.size() < static_cast<size_t>(column)) line.resize(column, ' ');
+        line.replace(column, text.size(), text);
+    }
+    return line;
+}
+
+// Whether title stands in the window's top border, centred over columns
+// 1..78 and wholly in attribute attr.
+inline ::testing::AssertionResult shows_centred_title(const ScreenSnapshot& snap, const std::string& title,
+                                                      char attr) {
+    const size_t at = snap.chars[4].find(title);
+    if (at == std::string::npos) return ::testing::AssertionFailure() << "no title \"" << title << "\"";
+    if (at != 1 + (78 - title.size()) / 2) return ::testing::AssertionFailure() << "title at column " << at;
+    if (snap.attrs[4].substr(at, title.size()) != std::string(title.size(), attr))
+        return ::testing::AssertionFailure() << "title not wholly in attribute " << static_cast<int>(attr);
+    return ::testing::AssertionSuccess();
+}
+
+// The key that types c.
+inline int key(char c) { return key_for_char(static_cast<unsigned char>(c)); }
 
 // What the user does, key by key.  Each step returns the script, so steps
 // chain: KeyScript().choose_entry(2).type("Y").snapshot().

@@ -8,7 +8,7 @@
 #include "platform/headless.h"
 #include "platform/kit.h"
 #include "stats/ln_factorial.h"
-#include "tests/direct_input_screen.h"
+#include "tests/screen_capture.h"
 #include "tests/worksheet_fixture.h"
 
 namespace {
@@ -17,10 +17,10 @@ const std::string YES = "Y";
 const std::string NO = "N";
 const std::string ESC = "\x1b";
 
-class SingleProportionWindow : public ::testing::Test {
+class SingleProportionWindow : public FreshWorksheet {
 protected:
     void SetUp() override {
-        start_empty_worksheet();
+        FreshWorksheet::SetUp();
         build_ln_factorial();
     }
     // Runs the handler on typed text; a window that pauses is captured there
@@ -54,11 +54,7 @@ TEST_F(SingleProportionWindow, WholeScreen) {
     };
     EXPECT_EQ(window_lines(snapshots[0]), paused_window(expected));
     const ScreenSnapshot& screen = snapshots[0];
-    const std::string title = " SINGLE PROPORTION:  p= x/N ";
-    const size_t title_at = screen.chars[4].find(title);
-    ASSERT_NE(title_at, std::string::npos);
-    EXPECT_EQ(title_at, 1 + (78 - title.size()) / 2);
-    EXPECT_EQ(screen.attrs[4].substr(title_at, title.size()), std::string(title.size(), '\x1E'));
+    EXPECT_TRUE(shows_centred_title(screen, " SINGLE PROPORTION:  p= x/N ", '\x1E'));
     EXPECT_EQ(screen.chars[4][1], '\xDA');
     EXPECT_EQ(screen.attrs[24][78], '\x00');
     // The exact line covers the level field: no reverse cells left on its row.
@@ -124,13 +120,10 @@ TEST_F(SingleProportionWindow, ExactLimitsUpToATrialsOfAThousand) {
 // No at " Correct [Yes,No]? " asks both counts again in blank fields; the
 // earlier p and the question stay until they are written anew.
 TEST_F(SingleProportionWindow, AnsweringNoAsksTheCountsAgain) {
-    snapshots.clear();
-    headless_type("5\r10\r" + NO);
-    headless_keys({SNAPSHOT_KEY});
-    headless_type("3\r10\r" + YES + NO);
-    headless_keys({SNAPSHOT_KEY, KEY_ENTER});
-    run_single_proportion();
-    EXPECT_EQ(window_count(), 0);
+    KeyScript script;
+    script.type("5\r10\r" + NO).snapshot();
+    script.type("3\r10\r" + YES + NO).snapshot().press(KEY_ENTER);
+    run_to_end(run_single_proportion, script);
     ASSERT_EQ(snapshots.size(), 2u);
     EXPECT_EQ(window_line(snapshots[0], 2), counts_row("", "", "50.00%"));
     EXPECT_EQ(window_line(snapshots[0], 5), " Correct [Yes,No]?");

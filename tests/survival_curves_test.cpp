@@ -14,10 +14,9 @@
 #include "platform/graphics.h"
 #include "platform/headless.h"
 #include "platform/kit.h"
+#include "tests/chart_capture.h"
 
 namespace {
-
-int key(char c) { return key_for_char(static_cast<unsigned char>(c)); }
 
 SurvivalCurves known_curves() {
     SurvivalCurves curves;
@@ -37,70 +36,44 @@ SurvivalCurves known_curves() {
 
 void plot_and_end(const SurvivalCurves& curves) {
     headless_start();
-    headless_keys({key('Y'), key('x')});
+    headless_keys(show_then_end_chart());
     plot_survival_curves(curves);
-}
-
-const GraphicsText* text_at(int x, int y) {
-    for (const GraphicsText& t : graphics_texts())
-        if (t.x == x && t.y == y) return &t;
-    return nullptr;
-}
-
-std::string text_of(int x, int y) {
-    const GraphicsText* t = text_at(x, y);
-    return t ? t->text : "<none>";
-}
-
-// 16 pixels of a vertical line from (x, y), '#' set and '.' clear.
-std::string column_pattern(int x, int y) {
-    std::string pattern;
-    for (int i = 0; i < 16; ++i) pattern += read_pixel(x, y + i) ? '#' : '.';
-    return pattern;
-}
-
-bool horizontal_run(int x1, int x2, int y) {
-    for (int x = x1; x <= x2; ++x)
-        if (read_pixel(x, y) == 0) return false;
-    return true;
 }
 
 TEST(SurvivalCurvesChart, StepsStylesAndNames) {
     plot_and_end(known_curves());
-    const std::string png = ::testing::TempDir() + "survival_curves.png";
-    ASSERT_TRUE(write_framebuffer_png(png.c_str()));
-    std::cout << "chart written to " << png << "\n";
+    ASSERT_TRUE(wrote_chart_png("survival_curves.png"));
     EXPECT_EQ(headless_keys_left(), 0) << "the question and the key after the chart";
 
     // A: from 100% at the smallest time across to 140, down to 127, across
     // to 240, down to 239, and no further right.
     EXPECT_TRUE(horizontal_run(40, 140, 16));
-    EXPECT_EQ(column_pattern(140, 17), std::string(16, '#'));
+    EXPECT_EQ(vertical_pattern(140, 17, 16), std::string(16, '#'));
     EXPECT_TRUE(horizontal_run(141, 240, 127));
     EXPECT_NE(read_pixel(240, 239), 0);
     EXPECT_EQ(read_pixel(245, 127), 0) << "the curve ends at its last step";
     // B dotted, C a centre line, D solid again (the fourth group).
-    EXPECT_EQ(column_pattern(90, 16), "##..##..##..##..");
-    EXPECT_EQ(column_pattern(440, 16), "#######...###...");
-    EXPECT_EQ(column_pattern(540, 16), std::string(16, '#'));
+    EXPECT_EQ(vertical_pattern(90, 16, 16), "##..##..##..##..");
+    EXPECT_EQ(vertical_pattern(440, 16, 16), "#######...###...");
+    EXPECT_EQ(vertical_pattern(540, 16, 16), std::string(16, '#'));
     EXPECT_NE(read_pixel(440, 348), 0);  // the pattern is off on 349..351
     EXPECT_EQ(read_pixel(440, 352), 0);
     // Each name a letter's width right of its curve's end, centred on it;
     // the group without steps at the upper left corner of the box.
-    EXPECT_EQ(text_of(248, 235), "A");
-    EXPECT_EQ(text_of(348, 347), "B");
-    EXPECT_EQ(text_of(448, 347), "C");
-    EXPECT_EQ(text_of(548, 123), "D");
-    EXPECT_EQ(text_of(48, 12), "E");
+    EXPECT_EQ(text_at(248, 235), "A");
+    EXPECT_EQ(text_at(348, 347), "B");
+    EXPECT_EQ(text_at(448, 347), "C");
+    EXPECT_EQ(text_at(548, 123), "D");
+    EXPECT_EQ(text_at(48, 12), "E");
     EXPECT_EQ(read_key(), KEY_ESC) << "the menu's way back";
 }
 
 TEST(SurvivalCurvesChart, TitleTimeAxisAndTenPercentLabels) {
     plot_and_end(known_curves());
-    EXPECT_EQ(text_of(0, 0), "Survival proportion                 LOST censored");
-    EXPECT_EQ(text_of((639 - 32) / 2, 471), "TIME");
-    EXPECT_EQ(text_of(40, 471), "0");
-    EXPECT_EQ(text_of(599, 471), "559");
+    EXPECT_EQ(text_at(0, 0), "Survival proportion                 LOST censored");
+    EXPECT_EQ(text_at((639 - 32) / 2, 471), "TIME");
+    EXPECT_EQ(text_at(40, 471), "0");
+    EXPECT_EQ(text_at(599, 471), "559");
     // The label position is summed in single precision by 44.7: the
     // eleventh sum, 463.00006, lies below the box, so 0% has no label and
     // no tick.
@@ -108,10 +81,10 @@ TEST(SurvivalCurvesChart, TitleTimeAxisAndTenPercentLabels) {
     for (int i = 0; i < 10; ++i) {
         char label[16];
         std::snprintf(label, sizeof label, "%3d%%", 100 - 10 * i);
-        EXPECT_EQ(text_of(0, label_rows[i]), label) << i;
+        EXPECT_EQ(text_at(0, label_rows[i]), label) << i;
         EXPECT_NE(read_pixel(35, label_rows[i] + 4), 0) << "tick " << i;
     }
-    EXPECT_EQ(text_of(0, 459), "<none>");
+    EXPECT_EQ(text_at(0, 459), "<none>");
     EXPECT_EQ(read_pixel(35, 463), 0);
     // Time ticks every 100 from 40, below the right edge only.
     for (int x = 40; x < 599; x += 100) EXPECT_NE(read_pixel(x, 467), 0) << x;
@@ -128,7 +101,7 @@ TEST(SurvivalCurvesChart, NoChartWithoutARange) {
     infinite.range.max = std::numeric_limits<float>::infinity();
     for (const SurvivalCurves* curves : {&no_rows, &one_time, &infinite}) {
         headless_start();
-        headless_keys({key('Y'), key('x')});
+        headless_keys(show_then_end_chart());
         plot_survival_curves(*curves);
         EXPECT_EQ(headless_keys_left(), 2);
         EXPECT_FALSE(graphics_active());

@@ -14,18 +14,10 @@
 
 namespace {
 
-// Interior row of the window (screen rows 5..23, columns 2..77) as
-// code-page bytes, trailing blanks dropped.
-std::string window_line(const ScreenSnapshot& screen, int row) {
-    std::string line = screen.chars[row + 5].substr(2, 76);
-    line.erase(line.find_last_not_of(' ') + 1);
-    return line;
-}
-
-class TwoByTwoWindow : public ::testing::Test {
+class TwoByTwoWindow : public FreshWorksheet {
 protected:
     void SetUp() override {
-        start_empty_worksheet();
+        FreshWorksheet::SetUp();
         build_ln_factorial();
     }
     void counts(int a, int b, int c, int d) {
@@ -36,11 +28,7 @@ protected:
         for (int row = from; row <= to; ++row) out.push_back(window_line(snapshots[snapshot], row));
         return out;
     }
-    void run(void (*handler)()) {
-        EXPECT_TRUE(run_handler(handler, script));
-        EXPECT_EQ(window_count(), 0);
-        script.clear();
-    }
+    void run(void (*handler)()) { run_to_end(handler, script); }
     KeyScript script;
 };
 

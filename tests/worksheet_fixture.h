@@ -42,6 +42,16 @@ protected:
     void TearDown() override { clear_worksheet(); }
 };
 
+// The fixture of a menu command's end-to-end tests: a fresh worksheet, the
+// key script a test builds, and run(), which runs the command over it to
+// the end.
+template <void (*Command)()>
+class CommandTest : public FreshWorksheet {
+protected:
+    void run() { run_to_end(Command, script); }
+    KeyScript script;
+};
+
 inline Cell* put_number(int row, int column, float value) {
     free_cell(static_cast<int16_t>(row), static_cast<int16_t>(column));
     Cell* cell = alloc_cell(static_cast<int16_t>(row), static_cast<int16_t>(column));
@@ -73,6 +83,12 @@ inline std::string default_column_name(int column) {
 inline void flag_member_rows(int sample, const std::vector<int>& rows) {
     for (int r : rows) sample_members[sample][r] = '*';
     sample_size[sample] = static_cast<int16_t>(rows.size());
+}
+
+// Makes row one more member of sample.
+inline void add_member_row(int sample, int row) {
+    sample_members[sample][row] = '*';
+    ++sample_size[sample];
 }
 
 // The rows flagged as members of sample, in order.

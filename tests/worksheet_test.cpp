@@ -15,10 +15,7 @@
 
 namespace {
 
-class WorksheetModel : public ::testing::Test {
-protected:
-    void SetUp() override { start_empty_worksheet(); }
-};
+class WorksheetModel : public FreshWorksheet {};
 
 TEST_F(WorksheetModel, ExtentOfEmptyAndOfFirstCellOnlyIsZero) {
     update_extent();
