@@ -420,19 +420,6 @@ void build_glyphs(wchar_t (&glyphs)[256]) {
     }
 }
 
-void append_utf8(std::string& out, unsigned code_point) {
-    if (code_point < 0x80) {
-        out += static_cast<char>(code_point);
-    } else if (code_point < 0x800) {
-        out += static_cast<char>(0xC0 | code_point >> 6);
-        out += static_cast<char>(0x80 | (code_point & 0x3F));
-    } else {
-        out += static_cast<char>(0xE0 | code_point >> 12);
-        out += static_cast<char>(0x80 | (code_point >> 6 & 0x3F));
-        out += static_cast<char>(0x80 | (code_point & 0x3F));
-    }
-}
-
 // The terminal's text must be UTF-8 whatever the host locale says; only the
 // character type is taken from the locale, so numbers keep their '.'.
 void use_utf8_characters() {
