@@ -123,6 +123,7 @@ void move_rows_into_order(const int16_t* positions, const int16_t* order, Cell**
         for (int k = 0; k < n; ++k) cells[k] = cell_slot(order[k], j);
         for (int k = 0; k < n; ++k) cell_slot(positions[k], j) = cells[k];
     }
+    note_slots_moved();
 }
 
 void sort_rows(char kind, int16_t* positions, int16_t* order) {
@@ -240,6 +241,7 @@ void insert_column() {
         }
     }
     column_names[k] = buffer;
+    note_slots_moved();
     worksheet_modified = 1;
 }
 
@@ -250,6 +252,7 @@ void swap_columns() {
     if (b < 0) return;
     std::swap(column_names[a], column_names[b]);
     for (int r = 0; r < MAX_ROWS; ++r) std::swap(cell_slot(r, a), cell_slot(r, b));
+    note_slots_moved();
     worksheet_modified = 1;
 }
 

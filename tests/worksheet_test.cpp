@@ -39,6 +39,51 @@ TEST_F(WorksheetModel, ExtentTakesColumnsAndRowsSeparately) {
     EXPECT_EQ(max_row_used, MAX_ROWS - 1);
 }
 
+// The extent is kept between calls: each step that can shrink or move it
+// must be seen by the next update_extent.
+TEST_F(WorksheetModel, ExtentFollowsFreesCompactionsAndMovedSlots) {
+    put_number(MAX_ROWS - 1, 0, 1.0f);
+    put_number(2, MAX_COLS - 1, 2.0f);
+    put_number(4, 3, 3.0f);
+    struct Step {
+        const char* what;
+        void (*act)();
+        int last_row;
+        int last_col;
+    };
+    const Step steps[] = {
+        {"all three", [] {}, MAX_ROWS - 1, MAX_COLS - 1},
+        {"last row freed", [] { free_cell(MAX_ROWS - 1, 0); }, 4, MAX_COLS - 1},
+        {"last column freed", [] { free_cell(2, MAX_COLS - 1); }, 4, 3},
+        {"rows packed", [] { pack_rows(); }, 0, 3},
+        {"slot moved by hand", [] {
+             std::swap(cell_slot(0, 3), cell_slot(MAX_ROWS - 2, MAX_COLS - 2));
+             note_slots_moved();
+         }, MAX_ROWS - 2, MAX_COLS - 2},
+        {"cell made inside", [] { put_text(1, 1, "A"); }, MAX_ROWS - 2, MAX_COLS - 2},
+        {"edge freed", [] { free_cell(MAX_ROWS - 2, MAX_COLS - 2); }, 1, 1},
+        {"only cell freed", [] { free_cell(1, 1); }, 0, 0},
+    };
+    for (const Step& step : steps) {
+        step.act();
+        update_extent();
+        EXPECT_EQ(max_row_used, step.last_row) << step.what;
+        EXPECT_EQ(max_col_used, step.last_col) << step.what;
+    }
+}
+
+TEST_F(WorksheetModel, EverySlotCanHoldACellAgainAfterFreesAndClears) {
+    for (int round = 0; round < 3; ++round) {
+        for (int r = 0; r < MAX_ROWS; ++r)
+            for (int c = 0; c < MAX_COLS; ++c) put_number(r, c, static_cast<float>(r * MAX_COLS + c));
+        for (int c = 0; c < MAX_COLS; c += 2) free_cell(0, static_cast<int16_t>(c));
+        for (int c = 0; c < MAX_COLS; c += 2) put_text(0, c, "X");
+        EXPECT_STREQ(cell_slot(0, 0)->text, "X");
+        EXPECT_EQ(cell_slot(MAX_ROWS - 1, MAX_COLS - 1)->value, static_cast<float>(MAX_CELLS - 1));
+        if (round == 1) clear_worksheet();
+    }
+}
+
 TEST_F(WorksheetModel, FreeCellEmptiesTheSlotAndIgnoresAnEmptyOne) {
     put_number(2, 2, 1.0f);
     free_cell(2, 2);

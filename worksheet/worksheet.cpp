@@ -2,6 +2,7 @@
 // default file name.
 #include "worksheet/worksheet.h"
 
+#include <cassert>
 #include <cstdio>
 #include <cstring>
 
@@ -34,14 +35,79 @@ void notify_busy(bool running) {
     if (notices.busy != nullptr) notices.busy(running);
 }
 
+namespace {
+
+// Every cell record comes from one block of MAX_CELLS records: cells are
+// made only for empty slots, so the block never runs short.  A record freed alone
+// goes on a list of free records (linked by index through its first bytes);
+// a clear takes the whole block back at once.
+Cell* cell_block = nullptr;
+int records_taken = 0;
+constexpr int NO_RECORD = -1;
+int first_free_record = NO_RECORD;
+
+Cell* take_cell_record() {
+    if (first_free_record != NO_RECORD) {
+        Cell* record = &cell_block[first_free_record];
+        std::memcpy(&first_free_record, record, sizeof first_free_record);
+        return record;
+    }
+    if (records_taken == MAX_CELLS) return nullptr;
+    return &cell_block[records_taken++];
+}
+
+void give_back_cell_record(Cell* record) {
+    std::memcpy(record, &first_free_record, sizeof first_free_record);
+    first_free_record = static_cast<int>(record - cell_block);
+}
+
+// An upper bound of the rows and columns that hold cells, so that
+// update_extent need not scan the whole grid; exact while no cell on its
+// edge has been freed or moved since.  Empty and (0, 0) alone are both 0, 0.
+struct ExtentBound {
+    int row = 0;
+    int column = 0;
+    bool exact = true;
+};
+ExtentBound extent_bound;
+
+void widen_extent_bound(int row, int column) {
+    if (row > extent_bound.row) extent_bound.row = row;
+    if (column > extent_bound.column) extent_bound.column = column;
+}
+
+void take_back_every_record() {
+    records_taken = 0;
+    first_free_record = NO_RECORD;
+    extent_bound = ExtentBound{};
+}
+
+// Only rows up to the bound can hold cells, and none at all while no record
+// was taken (the untouched grid then stays out of memory).
+void empty_every_slot() {
+    if (records_taken > 0)
+        std::memset(cell_grid, 0, sizeof(Cell*) * MAX_COLS * static_cast<std::size_t>(extent_bound.row + 1));
+    take_back_every_record();
+}
+
+}  // namespace
+
 bool allocate_cell_grid() {
     cell_grid = static_cast<Cell**>(alloc_zeroed(MAX_CELLS, sizeof(Cell*)));
-    return cell_grid != nullptr;
+    cell_block = static_cast<Cell*>(alloc_far_memory(sizeof(Cell) * MAX_CELLS));
+    if (cell_grid == nullptr || cell_block == nullptr) {
+        release_cell_grid();
+        return false;
+    }
+    take_back_every_record();
+    return true;
 }
 
 void release_cell_grid() {
     free_far_memory(cell_grid);
+    free_far_memory(cell_block);
     cell_grid = nullptr;
+    cell_block = nullptr;
 }
 
 void bind_name_tables() {
@@ -52,17 +118,22 @@ void bind_name_tables() {
 }
 
 Cell* alloc_cell(int16_t row, int16_t column) {
-    Cell* cell = static_cast<Cell*>(alloc_far_memory(sizeof(Cell)));
-    if (cell != nullptr) cell_slot(row, column) = cell;
+    Cell* cell = take_cell_record();
+    if (cell == nullptr) return nullptr;
+    cell_slot(row, column) = cell;
+    widen_extent_bound(row, column);
     return cell;
 }
 
 void free_cell(int16_t row, int16_t column) {
     Cell*& slot = cell_slot(row, column);
     if (slot == nullptr) return;
-    free_far_memory(slot);
+    give_back_cell_record(slot);
     slot = nullptr;
+    if (row == extent_bound.row || column == extent_bound.column) extent_bound.exact = false;
 }
+
+void note_slots_moved() { extent_bound = ExtentBound{MAX_ROWS - 1, MAX_COLS - 1, false}; }
 
 int16_t row_is_empty(int16_t row) {
     for (int c = 0; c <= max_col_used; ++c)
@@ -87,15 +158,49 @@ int16_t classify_column(int16_t column) {
     return static_cast<int16_t>(-texts);
 }
 
-void update_extent() {
-    max_col_used = 0;
-    max_row_used = 0;
+namespace {
+
+bool row_empty_up_to(int row, int last_column) {
+    for (int c = 0; c <= last_column; ++c)
+        if (cell_slot(row, c) != nullptr) return false;
+    return true;
+}
+
+bool column_empty_up_to(int column, int last_row) {
+    for (int r = 0; r <= last_row; ++r)
+        if (cell_slot(r, column) != nullptr) return false;
+    return true;
+}
+
+// The extent found by looking at every slot, for the check of the bound.
+[[maybe_unused]] bool bound_is_extent_of_whole_grid() {
+    ExtentBound whole{};
     for (int r = 0; r < MAX_ROWS; ++r)
         for (int c = 0; c < MAX_COLS; ++c)
             if (cell_slot(r, c) != nullptr) {
-                if (c > max_col_used) max_col_used = static_cast<int16_t>(c);
-                if (r > max_row_used) max_row_used = static_cast<int16_t>(r);
+                if (r > whole.row) whole.row = r;
+                if (c > whole.column) whole.column = c;
             }
+    return whole.row == extent_bound.row && whole.column == extent_bound.column;
+}
+
+// Narrows an inexact bound to the extent: the last row with a cell, then the
+// last column with a cell in the rows up to it.
+void narrow_extent_bound() {
+    int row = extent_bound.row;
+    while (row > 0 && row_empty_up_to(row, extent_bound.column)) --row;
+    int column = extent_bound.column;
+    while (column > 0 && column_empty_up_to(column, row)) --column;
+    extent_bound = ExtentBound{row, column, true};
+}
+
+}  // namespace
+
+void update_extent() {
+    if (!extent_bound.exact) narrow_extent_bound();
+    assert(bound_is_extent_of_whole_grid());
+    max_col_used = static_cast<int16_t>(extent_bound.column);
+    max_row_used = static_cast<int16_t>(extent_bound.row);
 }
 
 void write_default_column_name(char* buffer, int column) {
@@ -111,6 +216,7 @@ void remove_column(int column) {
         for (int c = column; c < max_col_used; ++c) cell_slot(r, c) = cell_slot(r, c + 1);
         cell_slot(r, max_col_used) = nullptr;
     }
+    extent_bound.exact = false;
 }
 
 static void move_row(int from, int to) {
@@ -120,16 +226,15 @@ static void move_row(int from, int to) {
     }
 }
 
+// One pass: each row that holds cells goes to the next free place above it.
 void pack_rows() {
-    for (int r = 0; r < max_row_used; ++r) {
-        if (!row_is_empty(static_cast<int16_t>(r))) continue;
-        for (int below = r + 1; below <= max_row_used; ++below) {
-            if (!row_is_empty(static_cast<int16_t>(below))) {
-                move_row(below, r);
-                break;
-            }
-        }
+    int target = 0;
+    for (int r = 0; r <= max_row_used; ++r) {
+        if (row_is_empty(static_cast<int16_t>(r))) continue;
+        if (r != target) move_row(r, target);
+        ++target;
     }
+    if (target <= max_row_used) extent_bound.exact = false;
 }
 
 void compact_worksheet() {
@@ -146,9 +251,7 @@ void compact_worksheet() {
 }
 
 void clear_worksheet() {
-    for (int r = MAX_ROWS - 1; r >= 0; --r)
-        for (int c = MAX_COLS - 1; c >= 0; --c)
-            free_cell(static_cast<int16_t>(r), static_cast<int16_t>(c));
+    empty_every_slot();
     for (int c = 0; c < MAX_COLS; ++c) write_default_column_name(column_names[c], c);
     for (int s = 0; s < SAMPLE_COUNT; ++s) {
         std::snprintf(sample_names[s], sizeof sample_name_buffers[s], "%hu\xFA" "sample",

@@ -63,14 +63,22 @@ void set_worksheet_notices(const WorksheetNotices& notices);
 // Tells the busy notice, where one is set (the file reader and writer).
 void notify_busy(bool running);
 
-// Allocates the grid as MAX_CELLS empty slots; false when memory is short.
+// Allocates the grid as MAX_CELLS empty slots, and the one block its cells
+// come from; false when memory is short.
 bool allocate_cell_grid();
 void release_cell_grid();
 // Points the name tables at their buffers (start-up).
 void bind_name_tables();
 
+// A new, uninitialised cell put into the empty slot (row, column); null
+// when the block of cells is used up.
 Cell* alloc_cell(int16_t row, int16_t column);
 void free_cell(int16_t row, int16_t column);
+// Code that moves cells by writing the slots itself calls this afterwards:
+// update_extent then looks at the grid again.  (Cells made and freed
+// through alloc_cell and free_cell, compaction and clearing keep track of
+// the extent themselves.)
+void note_slots_moved();
 int16_t row_is_empty(int16_t row);
 int16_t classify_column(int16_t column);
 void compact_worksheet();
