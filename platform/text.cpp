@@ -4,8 +4,12 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <charconv>
 #include <climits>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <string>
 #include <utility>
 
@@ -17,48 +21,139 @@ bool is_blank(char c) {
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
-const char* skip_digits(const char* p) {
-    while (is_digit(*p)) ++p;
+const char* skip_digits(const char* p, const char* end) {
+    while (p != end && is_digit(*p)) ++p;
     return p;
+}
+
+// The power of ten of the first significant digit of a number that
+// from_chars found out of range (so it has one): the mantissa is
+// [mantissa, mantissa_end), an exponent may follow up to number_end.
+long leading_power_of_ten(const char* mantissa, const char* mantissa_end, const char* number_end) {
+    const char* point = std::find(mantissa, mantissa_end, '.');
+    const char* first = mantissa;
+    while (first != mantissa_end && (*first == '0' || *first == '.')) ++first;
+    long power = first < point ? point - first - 1 : point - first;
+    if (number_end == mantissa_end) return power;
+    const char* p = mantissa_end + 1;
+    bool negative = *p == '-';
+    if (*p == '+' || *p == '-') ++p;
+    long exponent = 0;
+    // Far beyond any double's exponent is far enough.
+    for (; p != number_end; ++p) exponent = std::min(exponent * 10 + (*p - '0'), 1000000L);
+    return negative ? power - exponent : power + exponent;
+}
+
+// The digits of a decimal number as it is scanned: their integer value
+// (meaningful while there are at most 19 of them) and how many there are
+// before and after the point.
+struct ScannedDigits {
+    std::uint64_t mantissa = 0;
+    int count = 0;
+    int after_point = 0;
+};
+
+constexpr std::uint64_t EVERY_BYTE = 0x0101010101010101ULL;
+constexpr std::uint64_t HIGH_BITS = 0x8080808080808080ULL;
+constexpr std::uint64_t POWERS_OF_TEN[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000};
+
+// Eight bytes at a time where they may be looked at: digit runs end at
+// unpredictable places, and a branch per byte costs more than the bytes.
+constexpr bool LOOK_AT_EIGHT_BYTES = std::endian::native == std::endian::little;
+
+// In x, eight bytes each less '0' (first byte lowest), the place of the
+// first that was no digit; 8 when all were.  A borrow or carry only moves to
+// later bytes, so the first such byte is told right.
+int first_non_digit(std::uint64_t x) {
+    const std::uint64_t non_digit = (x | (x + 0x76 * EVERY_BYTE)) & HIGH_BITS;
+    return non_digit == 0 ? 8 : std::countr_zero(non_digit) / 8;
+}
+
+// The value of the first count (1 to 8) digits in x, as first_non_digit has
+// them: moved to the top so that zeros lead, then combined in pairs, fours
+// and the eight.
+std::uint64_t value_of_digits(std::uint64_t x, int count) {
+    x <<= 8 * (8 - count);
+    x = x * 10 + (x >> 8);
+    constexpr std::uint64_t PAIRS = 0x000000FF000000FFULL;
+    return (((x & PAIRS) * (100 + (1000000ULL << 32))) + (((x >> 16) & PAIRS) * (1 + (10000ULL << 32)))) >> 32;
+}
+
+// The digits from p on, up to the first byte that is none and at most end,
+// added to mantissa; bytes before readable_end may be looked at.
+const char* scan_digits(const char* p, const char* end, const char* readable_end, std::uint64_t& mantissa) {
+    while (LOOK_AT_EIGHT_BYTES && readable_end - p >= 8) {
+        std::uint64_t word;
+        std::memcpy(&word, p, sizeof word);
+        const std::uint64_t x = word - '0' * EVERY_BYTE;
+        const int count = static_cast<int>(std::min<std::ptrdiff_t>(first_non_digit(x), end - p));
+        if (count == 0) return p;
+        mantissa = mantissa * POWERS_OF_TEN[count] + value_of_digits(x, count);
+        p += count;
+        if (count < 8) return p;
+    }
+    for (; p != end && is_digit(*p); ++p) mantissa = mantissa * 10 + static_cast<unsigned>(*p - '0');
+    return p;
+}
+
+// Powers of ten that a double holds exactly.
+constexpr double EXACT_POWERS_OF_TEN[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                          1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                          1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
+// Whether the digits alone give the number exactly: an integer of at most 15
+// digits divided by an exact power of ten is one correctly rounded division,
+// the same double as from_chars gives.
+bool digits_give_exact_value(const ScannedDigits& digits, bool negative, double* value) {
+    if (digits.count > 15 || digits.after_point > 22) return false;
+    const double magnitude = static_cast<double>(digits.mantissa) / EXACT_POWERS_OF_TEN[digits.after_point];
+    *value = negative ? -magnitude : magnitude;
+    return true;
 }
 
 }  // namespace
 
+DecimalRead read_decimal(const char* begin, const char* end, const char* readable_end, double* value) {
+    *value = 0.0;
+    const char* p = begin;
+    const bool negative = p != end && *p == '-';
+    if (p != end && (*p == '+' || *p == '-')) ++p;
+    const char* mantissa = p;
+    ScannedDigits digits;
+    p = scan_digits(p, end, readable_end, digits.mantissa);
+    digits.count = static_cast<int>(p - mantissa);
+    if (p != end && *p == '.') {
+        const char* fraction = p + 1;
+        p = scan_digits(fraction, end, readable_end, digits.mantissa);
+        digits.after_point = static_cast<int>(p - fraction);
+        digits.count += digits.after_point;
+    }
+    if (digits.count == 0) return DecimalRead::NoNumber;
+    const char* mantissa_end = p;
+    if (p != end && (*p == 'e' || *p == 'E')) {
+        const char* q = p + 1;
+        if (q != end && (*q == '+' || *q == '-')) ++q;
+        const char* exponent_end = skip_digits(q, end);
+        if (exponent_end != q) p = exponent_end;
+    }
+    if (p == mantissa_end && digits_give_exact_value(digits, negative, value)) return DecimalRead::Number;
+    // from_chars takes no leading '+'; the rest of the form it reads as is.
+    const char* first = *begin == '+' ? begin + 1 : begin;
+    if (std::from_chars(first, p, *value, std::chars_format::general).ec == std::errc())
+        return DecimalRead::Number;
+    *value = 0.0;
+    return leading_power_of_ten(mantissa, mantissa_end, p) > 0 ? DecimalRead::BeyondDouble : DecimalRead::Number;
+}
+
 // The longest prefix of the form [sign] digits [. digits] [e [sign] digits]
-// with at least one mantissa digit is converted exactly.  A value beyond the
-// range of double reads as 0, like a text that holds no number.
+// with at least one mantissa digit is converted exactly, in place.  A value
+// beyond the range of double reads as 0, like a text that holds no number.
 double text_to_double(const char* text) {
     const char* p = text;
     while (is_blank(*p)) ++p;
-    const char* start = p;
-    if (*p == '+' || *p == '-') ++p;
-    const char* integer_end = skip_digits(p);
-    bool has_digits = integer_end != p;
-    p = integer_end;
-    if (*p == '.') {
-        const char* fraction_end = skip_digits(p + 1);
-        has_digits = has_digits || fraction_end != p + 1;
-        p = fraction_end;
-    }
-    if (!has_digits) return 0.0;
-    if (*p == 'e' || *p == 'E') {
-        const char* q = p + 1;
-        if (*q == '+' || *q == '-') ++q;
-        const char* exponent_end = skip_digits(q);
-        if (exponent_end != q) p = exponent_end;
-    }
-    // from_chars takes neither a leading '+' nor a bare "." before digits
-    // in every form, so hand it a normalised copy.
-    std::string number;
-    const char* q = start;
-    if (*q == '+') ++q;
-    else if (*q == '-') number += *q++;
-    if (*q == '.') number += '0';
-    number.append(q, p);
     double value = 0.0;
-    auto result = std::from_chars(number.data(), number.data() + number.size(), value,
-                                  std::chars_format::general);
-    if (result.ec != std::errc()) return 0.0;
+    const char* end = p + std::strlen(p);
+    read_decimal(p, end, end, &value);
     return value;
 }
 

@@ -175,6 +175,25 @@ TEST_F(DbfFiles, FieldTypesBlanksCaseAndDeletedRecords) {
     EXPECT_STREQ(column_names[5], default_column_name(5).c_str());
 }
 
+TEST_F(DbfFiles, NumbersNoFloat32HoldsLoadAsTheirText) {
+    const struct {
+        const char* field;
+        const char* cell;
+    } cases[] = {
+        {"       3e200", "T:3E200"},  {"       1e400", "T:1E400"}, {"         inf", "T:INF"},
+        {"   -Infinity", "T:-INFIN"}, {"         NaN", "T:NAN"},   {"     3.5e+38", "T:3.5E+3"},
+        {"      -1e39 ", "T:-1E39 "}, {"3.4028234e38", "N:3.40282347e+38"},
+        {"       1e-50", "N:0"},      {"  12.5e1    ", "N:125"},   {"       *****", "<empty>"},
+        {"            ", "<empty>"},  {"        info", "<empty>"}, {"       -.5e2", "N:-50"},
+        {"   nan 1    ", "<empty>"},  {"   +inf     ", "T:+INF "},
+    };
+    std::vector<std::string> records;
+    for (const auto& c : cases) records.push_back(std::string(" ") + c.field);
+    ASSERT_STREQ(load(dbf_bytes({{"X", 'N', 12}}, records)), "File is loaded");
+    for (std::size_t r = 0; r < std::size(cases); ++r)
+        EXPECT_EQ(text_at(static_cast<int>(r), 0), cases[r].cell) << '"' << cases[r].field << '"';
+}
+
 TEST_F(DbfFiles, RowAndColumnLimitsExactly) {
     std::vector<FieldDef> one = {{"X", 'N', 2}};
     std::vector<std::string> rows(MAX_ROWS, "  7");

@@ -2,6 +2,8 @@
 #include "worksheet/dbf.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -22,6 +24,7 @@ constexpr int DESCRIPTOR_SIZE = 32;
 constexpr unsigned char DESCRIPTOR_END = 0x0D;
 constexpr unsigned char FILE_END = 0x1A;
 constexpr int STREAM_BUFFER_SIZE = 8192;
+constexpr int DBF_DATE_LENGTH = 8;  // YYYYMMDD
 
 unsigned read_u16(const unsigned char* p) { return p[0] | (p[1] << 8); }
 
@@ -37,21 +40,35 @@ struct Field {
     int length;
 };
 
-// Upper-cases, keeps the three capitals of code page 865, turns every other
-// byte outside printable ASCII into a blank, reduces runs of blanks to one
-// and drops one leading blank.  Returns the length of the text in out.
-int clean_field_text(const unsigned char* bytes, int length, char* out) {
+// What the cleaning makes of each byte: ASCII letters upper-cased, the three
+// small letters of code page 865 their capitals, those capitals kept, every
+// other byte outside printable ASCII a blank.
+constexpr std::array<unsigned char, 256> CLEANED_BYTE = [] {
+    std::array<unsigned char, 256> table{};
+    for (int c = 0; c < 256; ++c) {
+        if (c >= 'a' && c <= 'z') table[c] = static_cast<unsigned char>(c - 'a' + 'A');
+        else if (c == 0x86) table[c] = 0x8F;
+        else if (c == 0x91) table[c] = 0x92;
+        else if (c == 0x9B) table[c] = 0x9D;
+        else if ((c < 0x20 || c > 0x7E) && c != 0x8F && c != 0x92 && c != 0x9D) table[c] = ' ';
+        else table[c] = static_cast<unsigned char>(c);
+    }
+    return table;
+}();
+
+// The first `keep` characters of the cleaned field into out (keep + 1
+// bytes): bytes cleaned, runs of blanks reduced to one, one leading blank
+// dropped.  Only the bytes that give those characters are looked at, and
+// without a branch on what they hold.  Returns the length of the text.
+int clean_field_text(const unsigned char* bytes, const unsigned char* end, char* out, int keep) {
+    std::memset(out, 0, static_cast<std::size_t>(keep) + 1);
     int n = 0;
-    for (int i = 0; i < length; ++i) {
-        unsigned char c = bytes[i];
-        if (c >= 'a' && c <= 'z') c = static_cast<unsigned char>(c - 'a' + 'A');
-        else if (c == 0x86) c = 0x8F;
-        else if (c == 0x91) c = 0x92;
-        else if (c == 0x9B) c = 0x9D;
-        else if ((c < 0x20 || c > 0x7E) && c != 0x8F && c != 0x92 && c != 0x9D) c = ' ';
-        // A leading run of blanks folds to one blank, which is then dropped.
-        if (c == ' ' && (n == 0 || out[n - 1] == ' ')) continue;
-        out[n++] = static_cast<char>(c);
+    unsigned char previous = ' ';  // so that a leading blank folds away too
+    for (; bytes != end && n < keep; ++bytes) {
+        const unsigned char c = CLEANED_BYTE[*bytes];
+        out[n] = static_cast<char>(c);
+        n += !(c == ' ' && previous == ' ');
+        previous = c;
     }
     out[n] = '\0';
     return n;
@@ -64,38 +81,104 @@ void set_cell_text(char* cell_text, const char* text) {
     std::memcpy(cell_text, text, length < CELL_TEXT_MAX ? length : CELL_TEXT_MAX);
 }
 
-// Whether a text begins with a number as text_to_double reads it.
-bool holds_number(const char* text) {
-    while (*text == ' ') ++text;
-    if (*text == '+' || *text == '-') ++text;
-    if (*text == '.') ++text;
-    return *text >= '0' && *text <= '9';
+// What one field gives: nothing (the slot stays empty), a number, or a text
+// that is cleaned into the cell from its first byte that is no blank.
+struct FieldValue {
+    enum Kind { Empty, Number, Text };
+    Kind kind = Empty;
+    float number = 0.0f;
+    const unsigned char* text = nullptr;
+};
+
+constexpr std::uint64_t EVERY_BYTE = 0x0101010101010101ULL;
+constexpr std::uint64_t HIGH_BITS = 0x8080808080808080ULL;
+
+// The first byte that does not clean to a blank; the blanks that lead most
+// number fields are passed eight at a time where the buffer allows.
+const unsigned char* skip_cleaned_blanks(const unsigned char* p, const unsigned char* end,
+                                         const unsigned char* readable_end) {
+    while (std::endian::native == std::endian::little && p < end && readable_end - p >= 8) {
+        std::uint64_t word;
+        std::memcpy(&word, p, sizeof word);
+        const std::uint64_t x = word ^ (' ' * EVERY_BYTE);
+        const std::uint64_t not_blank = (((x & ~HIGH_BITS) + ~HIGH_BITS) | x) & HIGH_BITS;
+        if (not_blank != 0) {
+            p += std::countr_zero(not_blank) / 8;
+            break;
+        }
+        p += 8;
+    }
+    if (p > end) p = end;
+    while (p != end && CLEANED_BYTE[*p] == ' ') ++p;
+    return p;
 }
 
-// What one cleaned field gives: false when the slot stays empty.
-bool field_cell(char type, const char* text, Cell* content) {
+FieldValue text_value(const unsigned char* bytes, const unsigned char* end, const unsigned char* readable_end) {
+    const unsigned char* first = skip_cleaned_blanks(bytes, end, readable_end);
+    if (first == end) return {};
+    return {FieldValue::Text, 0.0f, first};
+}
+
+// Whether a field that holds no decimal number holds infinity or "not a
+// number" as other programs write them (a sign, "inf", "infinity" or "nan"
+// in any case, then blanks); those load as their text.
+bool names_non_finite(const unsigned char* p, const unsigned char* end) {
+    if (p != end && (*p == '+' || *p == '-')) ++p;
+    char word[9] = {};
+    int length = 0;
+    for (; p != end && length < 8 && CLEANED_BYTE[*p] >= 'A' && CLEANED_BYTE[*p] <= 'Z'; ++p)
+        word[length++] = static_cast<char>(CLEANED_BYTE[*p]);
+    if (skip_cleaned_blanks(p, end, end) != end) return false;
+    return std::strcmp(word, "INF") == 0 || std::strcmp(word, "INFINITY") == 0 || std::strcmp(word, "NAN") == 0;
+}
+
+// A number field, read in place up to the first byte that is not part of
+// the number.  No number leaves the slot empty; a number no float32 holds
+// (3e200, 1e400, inf) keeps its text.
+FieldValue number_value(const unsigned char* bytes, const unsigned char* end, const unsigned char* readable_end) {
+    const unsigned char* first = skip_cleaned_blanks(bytes, end, readable_end);
+    double value = 0.0;
+    const DecimalRead read = read_decimal(reinterpret_cast<const char*>(first), reinterpret_cast<const char*>(end),
+                                          reinterpret_cast<const char*>(readable_end), &value);
+    const float stored = static_cast<float>(value);
+    if (read == DecimalRead::Number && std::isfinite(stored)) return {FieldValue::Number, stored, nullptr};
+    if (read == DecimalRead::NoNumber && !names_non_finite(first, end)) return {};
+    return {FieldValue::Text, 0.0f, first};
+}
+
+// A date field: the day number of its first eight cleaned characters.
+FieldValue date_value(const unsigned char* bytes, const unsigned char* end) {
+    char text[DBF_DATE_LENGTH + 1];
+    if (clean_field_text(bytes, end, text, DBF_DATE_LENGTH) == 0) return {};
+    double day = 0.0;
+    dbf_date_to_day_number(text, &day);
+    return {FieldValue::Number, static_cast<float>(day), nullptr};
+}
+
+// The record buffer goes on past the end of every field to readable_end.
+FieldValue field_value(char type, const unsigned char* bytes, const unsigned char* end,
+                       const unsigned char* readable_end) {
     switch (type) {
         case 'C':
         case 'L':
-            content->kind = CELL_TEXT;
-            set_cell_text(content->text, text);
-            return true;
-        case 'N': {
-            if (!holds_number(text)) return false;
-            const double value = text_to_double(text);
-            content->kind = CELL_NUMBER;
-            content->value = static_cast<float>(value);
-            return std::isfinite(content->value);
-        }
-        case 'D': {
-            double day = 0.0;
-            dbf_date_to_day_number(text, &day);
-            content->kind = CELL_NUMBER;
-            content->value = static_cast<float>(day);
-            return true;
-        }
+            return text_value(bytes, end, readable_end);
+        case 'N':
+            return number_value(bytes, end, readable_end);
+        case 'D':
+            return date_value(bytes, end);
         default:
-            return false;
+            return {};
+    }
+}
+
+// Written straight into the cell: a text keeps only the bytes it needs.
+void fill_cell(Cell* cell, const FieldValue& value, const unsigned char* field_end) {
+    if (value.kind == FieldValue::Number) {
+        cell->kind = CELL_NUMBER;
+        cell->value = value.number;
+    } else {
+        cell->kind = CELL_TEXT;
+        clean_field_text(value.text, field_end, cell->text, CELL_TEXT_MAX);
     }
 }
 
@@ -142,12 +225,15 @@ struct MemoryWatch {
     }
 };
 
+// The record, its NUL and eight bytes that number reading may look at.
+std::size_t record_buffer_size(unsigned record_length) { return record_length + 1 + 8; }
+
 // Loads the records; returns nullptr, or the status when memory ran low.
 const char* read_records(std::FILE* stream, unsigned header_length, unsigned record_length,
                          std::uint32_t record_count, const std::vector<Field>& fields,
                          unsigned char* record) {
-    char text[256];
     MemoryWatch memory;
+    const unsigned char* readable_end = record + record_buffer_size(record_length);
     long next_position = -1;
     for (std::uint32_t j = 0; j < record_count && j < static_cast<std::uint32_t>(MAX_ROWS); ++j) {
         long position = static_cast<long>(header_length) + static_cast<long>(j) * record_length;
@@ -160,13 +246,12 @@ const char* read_records(std::FILE* stream, unsigned header_length, unsigned rec
             const Field& field = fields[i];
             int end = field.offset + field.length < got ? field.offset + field.length : got;
             if (end <= field.offset) continue;
-            clean_field_text(record + field.offset, end - field.offset, text);
-            Cell content{};
-            if (text[0] == '\0' || !field_cell(field.type, text, &content)) continue;
+            const FieldValue value = field_value(field.type, record + field.offset, record + end, readable_end);
+            if (value.kind == FieldValue::Empty) continue;
             if (memory.low()) return DBF_OUT_OF_MEMORY;
             Cell* cell = alloc_cell(static_cast<int16_t>(j), static_cast<int16_t>(i));
             if (cell == nullptr) return DBF_OUT_OF_MEMORY;
-            *cell = content;
+            fill_cell(cell, value, record + end);
         }
     }
     return nullptr;
@@ -388,7 +473,8 @@ const char* read_dbf_file() {
         std::uint32_t record_count = read_u32(header + 4);
         unsigned header_length = read_u16(header + 8);
         unsigned record_length = read_u16(header + 10);
-        record = static_cast<unsigned char*>(std::malloc(record_length + 1));
+        // Zeroed, and with room after the record, where numbers are read ahead.
+        record = static_cast<unsigned char*>(std::calloc(record_buffer_size(record_length), 1));
         if (record == nullptr)
             status = DBF_OUT_OF_MEMORY;
         else if (record_count > static_cast<std::uint32_t>(MAX_ROWS))

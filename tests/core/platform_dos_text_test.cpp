@@ -2,11 +2,13 @@
 // path splitting, the one host drive, commands and the printer.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <clocale>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <random>
 #include <string>
 #include <unistd.h>
 
@@ -32,6 +34,58 @@ TEST(PlatformText, TextToDoubleReadsOnlyFiniteDecimalNumbers) {
     };
     for (const NumberCase& c : cases)
         EXPECT_EQ(text_to_double(c.text), c.expected) << '"' << c.text << '"';
+}
+
+// Every shape of decimal number, read eight bytes at a time and one at a
+// time, against the C library's strtod in the "C" locale (correctly rounded).
+TEST(PlatformText, ReadDecimalMatchesStrtodWithAndWithoutReadAhead) {
+    std::mt19937 random(14);
+    const char digits[] = "0123456789";
+    auto digit_run = [&](int most) {
+        std::string run;
+        for (int n = static_cast<int>(random() % (most + 1)); n > 0; --n) run += digits[random() % 10];
+        return run;
+    };
+    for (int i = 0; i < 20000; ++i) {
+        std::string text = random() % 4 == 0 ? "-" : random() % 8 == 0 ? "+" : "";
+        text += digit_run(i % 3 == 0 ? 25 : 9);
+        if (random() % 2 == 0) text += "." + digit_run(i % 5 == 0 ? 25 : 9);
+        if (random() % 6 == 0) text += (random() % 2 ? "e" : "E") + std::string(random() % 2 ? "-" : "") + digit_run(3);
+        const std::string padded = text + "123456789x";  // digits that must not be taken
+        double expected = 0.0;
+        const bool has_digits = text.find_first_of(digits) != std::string::npos &&
+                                text.find_first_of(digits) < text.find_first_of("eE");
+        errno = 0;
+        if (has_digits) expected = std::strtod(text.c_str(), nullptr);
+        if (errno == ERANGE) continue;  // the range edges are checked below
+        for (const char* readable_end : {padded.data() + text.size(), padded.data() + padded.size()}) {
+            double value = -1.0;
+            const DecimalRead read = read_decimal(padded.data(), padded.data() + text.size(), readable_end, &value);
+            EXPECT_EQ(read, has_digits ? DecimalRead::Number : DecimalRead::NoNumber) << text;
+            EXPECT_EQ(value, expected) << text;
+            EXPECT_EQ(std::signbit(value), has_digits && std::signbit(expected)) << text;
+        }
+    }
+}
+
+TEST(PlatformText, ReadDecimalTellsNumbersBeyondDouble) {
+    const struct {
+        const char* text;
+        DecimalRead read;
+    } cases[] = {
+        {"1e400", DecimalRead::BeyondDouble},   {"-3e309", DecimalRead::BeyondDouble},
+        {"0.001e312", DecimalRead::BeyondDouble}, {"1e-400", DecimalRead::Number},
+        {"123e-999999999", DecimalRead::Number}, {"9e999999999999", DecimalRead::BeyondDouble},
+        {"3e200", DecimalRead::Number},         {"inf", DecimalRead::NoNumber},
+    };
+    for (const auto& c : cases) {
+        double value = -1.0;
+        const char* end = c.text + std::strlen(c.text);
+        EXPECT_EQ(read_decimal(c.text, end, end, &value), c.read) << c.text;
+        if (c.read != DecimalRead::Number) {
+            EXPECT_EQ(value, 0.0) << c.text;
+        }
+    }
 }
 
 TEST(PlatformText, TextToDoubleIgnoresADecimalCommaLocale) {
