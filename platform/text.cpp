@@ -81,7 +81,9 @@ std::uint64_t value_of_digits(std::uint64_t x, int count) {
 
 // The digits from p on, up to the first byte that is none and at most end,
 // added to mantissa; bytes before readable_end may be looked at.
-const char* scan_digits(const char* p, const char* end, const char* readable_end, std::uint64_t& mantissa) {
+// Inlined: the mantissa then stays in a register between the two parts.
+[[gnu::always_inline]] inline const char* scan_digits(const char* p, const char* end, const char* readable_end,
+                                                      std::uint64_t& mantissa) {
     while (LOOK_AT_EIGHT_BYTES && readable_end - p >= 8) {
         std::uint64_t word;
         std::memcpy(&word, p, sizeof word);

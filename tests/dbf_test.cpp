@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -192,6 +193,50 @@ TEST_F(DbfFiles, NumbersNoFloat32HoldsLoadAsTheirText) {
     ASSERT_STREQ(load(dbf_bytes({{"X", 'N', 12}}, records)), "File is loaded");
     for (std::size_t r = 0; r < std::size(cases); ++r)
         EXPECT_EQ(text_at(static_cast<int>(r), 0), cases[r].cell) << '"' << cases[r].field << '"';
+}
+
+// The cleaning as the file format describes it, one byte after another.
+std::string cleaned_as_described(const std::string& field) {
+    std::string text;
+    for (unsigned char c : field) {
+        if (c >= 'a' && c <= 'z') c = static_cast<unsigned char>(c - 32);
+        else if (c == 0x86) c = 0x8F;
+        else if (c == 0x91) c = 0x92;
+        else if (c == 0x9B) c = 0x9D;
+        else if ((c < 0x20 || c > 0x7E) && c != 0x8F && c != 0x92 && c != 0x9D) c = ' ';
+        if (c != ' ' || (!text.empty() && text.back() != ' ')) text += static_cast<char>(c);
+    }
+    return text.substr(0, CELL_TEXT_MAX);
+}
+
+// Text fields of every width up to 20, mostly padded as writers pad them,
+// some with blanks, letters of either case, control and code-page bytes
+// anywhere; every record in one file, so that fields meet the next field's
+// bytes and the end of the record.
+TEST_F(DbfFiles, TextFieldsCleanAsDescribedWhateverTheirBytes) {
+    std::mt19937 random(13);
+    const std::string alphabet = std::string("aZz09 .-'") + '\0' + "\t\n\x7F\x80\x86\x8F\x91\x9B\x9D\xE1\xFF";
+    for (int width = 1; width <= 20; ++width) {
+        std::vector<FieldDef> fields = {{"T", 'C', width}, {"N", 'N', 3}};
+        std::vector<std::string> records, expected;
+        for (int r = 0; r < 300; ++r) {
+            std::string field;
+            const int filled = static_cast<int>(random() % (width + 1));
+            for (int i = 0; i < width; ++i) {
+                if (i >= filled) field += ' ';
+                else if (r % 3 == 0) field += alphabet[random() % alphabet.size()];
+                else field += static_cast<char>('!' + random() % 94);
+            }
+            records.push_back(" " + field + "  7");
+            const std::string text = cleaned_as_described(field);
+            expected.push_back(text.empty() ? "<empty>" : "T:" + text);
+        }
+        ASSERT_STREQ(load(dbf_bytes(fields, records)), "File is loaded");
+        for (int r = 0; r < 300; ++r) {
+            ASSERT_EQ(text_at(r, 0), expected[r]) << "width " << width << " field '" << records[r] << "'";
+            ASSERT_EQ(text_at(r, 1), "N:7");
+        }
+    }
 }
 
 TEST_F(DbfFiles, RowAndColumnLimitsExactly) {

@@ -56,40 +56,6 @@ constexpr std::array<unsigned char, 256> CLEANED_BYTE = [] {
     return table;
 }();
 
-// The first `keep` characters of the cleaned field into out (keep + 1
-// bytes): bytes cleaned, runs of blanks reduced to one, one leading blank
-// dropped.  Only the bytes that give those characters are looked at, and
-// without a branch on what they hold.  Returns the length of the text.
-int clean_field_text(const unsigned char* bytes, const unsigned char* end, char* out, int keep) {
-    std::memset(out, 0, static_cast<std::size_t>(keep) + 1);
-    int n = 0;
-    unsigned char previous = ' ';  // so that a leading blank folds away too
-    for (; bytes != end && n < keep; ++bytes) {
-        const unsigned char c = CLEANED_BYTE[*bytes];
-        out[n] = static_cast<char>(c);
-        n += !(c == ' ' && previous == ' ');
-        previous = c;
-    }
-    out[n] = '\0';
-    return n;
-}
-
-// At most CELL_TEXT_MAX characters of text into a cell's zero-filled text.
-void set_cell_text(char* cell_text, const char* text) {
-    std::memset(cell_text, 0, CELL_TEXT_MAX + 1);
-    std::size_t length = std::strlen(text);
-    std::memcpy(cell_text, text, length < CELL_TEXT_MAX ? length : CELL_TEXT_MAX);
-}
-
-// What one field gives: nothing (the slot stays empty), a number, or a text
-// that is cleaned into the cell from its first byte that is no blank.
-struct FieldValue {
-    enum Kind { Empty, Number, Text };
-    Kind kind = Empty;
-    float number = 0.0f;
-    const unsigned char* text = nullptr;
-};
-
 constexpr std::uint64_t EVERY_BYTE = 0x0101010101010101ULL;
 constexpr std::uint64_t HIGH_BITS = 0x8080808080808080ULL;
 
@@ -112,6 +78,78 @@ const unsigned char* skip_cleaned_blanks(const unsigned char* p, const unsigned 
     while (p != end && CLEANED_BYTE[*p] == ' ') ++p;
     return p;
 }
+
+// The first `keep` characters of the cleaned field into out (keep + 1
+// bytes): bytes cleaned, runs of blanks reduced to one, one leading blank
+// dropped.  Only the bytes that give those characters are looked at; a run
+// of blanks is passed at once.  Returns the length of the text.
+int clean_field_text(const unsigned char* bytes, const unsigned char* end, const unsigned char* readable_end,
+                     char* out, int keep) {
+    std::memset(out, 0, static_cast<std::size_t>(keep) + 1);
+    int n = 0;
+    bool after_blank = true;  // so that a leading blank folds away too
+    while (bytes != end && n < keep) {
+        const unsigned char c = CLEANED_BYTE[*bytes];
+        if (c != ' ') {
+            out[n++] = static_cast<char>(c);
+            after_blank = false;
+            ++bytes;
+            continue;
+        }
+        if (!after_blank) out[n++] = ' ';
+        after_blank = true;
+        bytes = skip_cleaned_blanks(bytes + 1, end, readable_end);
+    }
+    return n;
+}
+
+// The bytes of x from place `count` on cleared (count 0 to 8).
+std::uint64_t first_bytes(std::uint64_t x, std::ptrdiff_t count) {
+    return count >= 8 ? x : x & ((std::uint64_t{1} << (8 * count)) - 1);
+}
+
+// A text field as most files have it, padded: within eight bytes from
+// `first`, printable ASCII without a blank, then only blanks.  Its cleaned
+// text then comes from one word (letters upper-cased, the blanks one blank)
+// into the cell's zero-filled text; false for any other field.
+bool clean_padded_text(const unsigned char* first, const unsigned char* end, const unsigned char* readable_end,
+                       char* out) {
+    const std::ptrdiff_t length = end - first;
+    if (std::endian::native != std::endian::little || length > 8 || readable_end - first < 8) return false;
+    std::uint64_t word;
+    std::memcpy(&word, first, sizeof word);
+    const std::uint64_t high = word & HIGH_BITS;
+    const std::uint64_t low = word & ~HIGH_BITS;
+    // The high bit of each byte whose low seven bits are at least n.
+    const auto at_least = [low](unsigned n) { return (low + (0x80 - n) * EVERY_BYTE) & HIGH_BITS; };
+    const std::uint64_t not_printable = first_bytes(high | (~at_least(0x21) & HIGH_BITS) | at_least(0x7F), length);
+    const int printable = not_printable == 0 ? static_cast<int>(length) : std::countr_zero(not_printable) / 8;
+    const std::uint64_t blank_bits = word ^ (' ' * EVERY_BYTE);
+    const std::uint64_t not_blank = (((blank_bits & ~HIGH_BITS) + ~HIGH_BITS) | blank_bits) & HIGH_BITS;
+    if ((first_bytes(not_blank, length) & ~first_bytes(~std::uint64_t{0}, printable)) != 0) return false;
+    const std::uint64_t lower_case = at_least('a') & ~at_least('z' + 1) & ~high;
+    std::uint64_t text = first_bytes(word ^ (lower_case >> 2), printable);
+    if (printable < length) text |= std::uint64_t{' '} << (8 * printable);
+    text = first_bytes(text, CELL_TEXT_MAX);
+    std::memcpy(out, &text, CELL_TEXT_MAX + 1);
+    return true;
+}
+
+// At most CELL_TEXT_MAX characters of text into a cell's zero-filled text.
+void set_cell_text(char* cell_text, const char* text) {
+    std::memset(cell_text, 0, CELL_TEXT_MAX + 1);
+    std::size_t length = std::strlen(text);
+    std::memcpy(cell_text, text, length < CELL_TEXT_MAX ? length : CELL_TEXT_MAX);
+}
+
+// What one field gives: nothing (the slot stays empty), a number, or a text
+// that is cleaned into the cell from its first byte that is no blank.
+struct FieldValue {
+    enum Kind { Empty, Number, Text };
+    Kind kind = Empty;
+    float number = 0.0f;
+    const unsigned char* text = nullptr;
+};
 
 FieldValue text_value(const unsigned char* bytes, const unsigned char* end, const unsigned char* readable_end) {
     const unsigned char* first = skip_cleaned_blanks(bytes, end, readable_end);
@@ -147,9 +185,9 @@ FieldValue number_value(const unsigned char* bytes, const unsigned char* end, co
 }
 
 // A date field: the day number of its first eight cleaned characters.
-FieldValue date_value(const unsigned char* bytes, const unsigned char* end) {
+FieldValue date_value(const unsigned char* bytes, const unsigned char* end, const unsigned char* readable_end) {
     char text[DBF_DATE_LENGTH + 1];
-    if (clean_field_text(bytes, end, text, DBF_DATE_LENGTH) == 0) return {};
+    if (clean_field_text(bytes, end, readable_end, text, DBF_DATE_LENGTH) == 0) return {};
     double day = 0.0;
     dbf_date_to_day_number(text, &day);
     return {FieldValue::Number, static_cast<float>(day), nullptr};
@@ -165,21 +203,23 @@ FieldValue field_value(char type, const unsigned char* bytes, const unsigned cha
         case 'N':
             return number_value(bytes, end, readable_end);
         case 'D':
-            return date_value(bytes, end);
+            return date_value(bytes, end, readable_end);
         default:
             return {};
     }
 }
 
-// Written straight into the cell: a text keeps only the bytes it needs.
-void fill_cell(Cell* cell, const FieldValue& value, const unsigned char* field_end) {
+// Written straight into the cell: a text looks only at the bytes it needs.
+void fill_cell(Cell* cell, const FieldValue& value, const unsigned char* field_end,
+               const unsigned char* readable_end) {
     if (value.kind == FieldValue::Number) {
         cell->kind = CELL_NUMBER;
         cell->value = value.number;
-    } else {
-        cell->kind = CELL_TEXT;
-        clean_field_text(value.text, field_end, cell->text, CELL_TEXT_MAX);
+        return;
     }
+    cell->kind = CELL_TEXT;
+    if (!clean_padded_text(value.text, field_end, readable_end, cell->text))
+        clean_field_text(value.text, field_end, readable_end, cell->text, CELL_TEXT_MAX);
 }
 
 // Reads the field descriptors that lie within the header, up to MAX_COLS and
@@ -251,7 +291,7 @@ const char* read_records(std::FILE* stream, unsigned header_length, unsigned rec
             if (memory.low()) return DBF_OUT_OF_MEMORY;
             Cell* cell = alloc_cell(static_cast<int16_t>(j), static_cast<int16_t>(i));
             if (cell == nullptr) return DBF_OUT_OF_MEMORY;
-            fill_cell(cell, value, record + end);
+            fill_cell(cell, value, record + end, readable_end);
         }
     }
     return nullptr;
