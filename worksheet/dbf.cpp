@@ -61,8 +61,10 @@ constexpr std::uint64_t HIGH_BITS = 0x8080808080808080ULL;
 
 // The first byte that does not clean to a blank; the blanks that lead most
 // number fields are passed eight at a time where the buffer allows.
-const unsigned char* skip_cleaned_blanks(const unsigned char* p, const unsigned char* end,
-                                         const unsigned char* readable_end) {
+[[gnu::always_inline]] inline const unsigned char* skip_cleaned_blanks(const unsigned char* p,
+                                                                       const unsigned char* end,
+                                                                       const unsigned char* readable_end) {
+    if (p != end && CLEANED_BYTE[*p] != ' ') return p;
     while (std::endian::native == std::endian::little && p < end && readable_end - p >= 8) {
         std::uint64_t word;
         std::memcpy(&word, p, sizeof word);
@@ -130,8 +132,14 @@ bool clean_padded_text(const unsigned char* first, const unsigned char* end, con
     const std::uint64_t lower_case = at_least('a') & ~at_least('z' + 1) & ~high;
     std::uint64_t text = first_bytes(word ^ (lower_case >> 2), printable);
     if (printable < length) text |= std::uint64_t{' '} << (8 * printable);
-    text = first_bytes(text, CELL_TEXT_MAX);
-    std::memcpy(out, &text, CELL_TEXT_MAX + 1);
+    // Six characters and the NUL, stored from the register in parts: a copy
+    // of seven bytes would go through memory and stall the next load.
+    static_assert(CELL_TEXT_MAX == 6);
+    const auto first_four = static_cast<std::uint32_t>(text);
+    const auto next_two = static_cast<std::uint16_t>(text >> 32);
+    std::memcpy(out, &first_four, sizeof first_four);
+    std::memcpy(out + 4, &next_two, sizeof next_two);
+    out[6] = '\0';
     return true;
 }
 
