@@ -113,6 +113,38 @@ bool digits_give_exact_value(const ScannedDigits& digits, bool negative, double*
     return true;
 }
 
+// A number of at most seven digits, with or without a point, that ends
+// within the eight bytes at p (before end, and with no exponent): read
+// from one word, the point taken out so that the digits convert at once.
+// False for any other text, which the general reading then takes.
+bool read_short_decimal(const char* p, const char* end, bool negative, double* value) {
+    std::uint64_t word;
+    std::memcpy(&word, p, sizeof word);
+    const std::uint64_t x = word - '0' * EVERY_BYTE;
+    const std::ptrdiff_t room = end - p;
+    const int integer_digits = first_non_digit(x);
+    const bool point = integer_digits < room && p[integer_digits] == '.';
+    int digits = static_cast<int>(std::min<std::ptrdiff_t>(integer_digits, room));
+    std::uint64_t joined = x;
+    if (point) {
+        // The fraction moves down over the point; the freed top byte is no digit.
+        const std::uint64_t integer_part = integer_digits == 0 ? 0 : ~std::uint64_t{0} >> (64 - 8 * integer_digits);
+        // (Joined before the '0's are taken off: the point would borrow from
+        // the digit after it.)
+        joined = ((word & integer_part) | ((word >> 8) & ~integer_part) | (std::uint64_t{0xFF} << 56)) -
+                 '0' * EVERY_BYTE;
+        digits = static_cast<int>(std::min<std::ptrdiff_t>(first_non_digit(joined), room - 1));
+    }
+    const std::ptrdiff_t length = digits + point;
+    if (digits == 0 || digits > 7) return false;
+    // The byte after the number must be in the word, or be the end.
+    if (length < room && (length == 8 || p[length] == 'e' || p[length] == 'E')) return false;
+    const double magnitude = static_cast<double>(value_of_digits(joined, digits)) /
+                             EXACT_POWERS_OF_TEN[point ? digits - integer_digits : 0];
+    *value = negative ? -magnitude : magnitude;
+    return true;
+}
+
 }  // namespace
 
 DecimalRead read_decimal(const char* begin, const char* end, const char* readable_end, double* value) {
@@ -120,6 +152,8 @@ DecimalRead read_decimal(const char* begin, const char* end, const char* readabl
     const char* p = begin;
     const bool negative = p != end && *p == '-';
     if (p != end && (*p == '+' || *p == '-')) ++p;
+    if (LOOK_AT_EIGHT_BYTES && readable_end - p >= 8 && read_short_decimal(p, end, negative, value))
+        return DecimalRead::Number;
     const char* mantissa = p;
     ScannedDigits digits;
     p = scan_digits(p, end, readable_end, digits.mantissa);
