@@ -215,11 +215,12 @@ std::string cleaned_as_described(const std::string& field) {
 // bytes and the end of the record.
 TEST_F(DbfFiles, TextFieldsCleanAsDescribedWhateverTheirBytes) {
     std::mt19937 random(13);
+    constexpr int FIELDS_PER_WIDTH = MAX_ROWS < 300 ? MAX_ROWS : 300;
     const std::string alphabet = std::string("aZz09 .-'") + '\0' + "\t\n\x7F\x80\x86\x8F\x91\x9B\x9D\xE1\xFF";
     for (int width = 1; width <= 20; ++width) {
         std::vector<FieldDef> fields = {{"T", 'C', width}, {"N", 'N', 3}};
         std::vector<std::string> records, expected;
-        for (int r = 0; r < 300; ++r) {
+        for (int r = 0; r < FIELDS_PER_WIDTH; ++r) {
             std::string field;
             const int filled = static_cast<int>(random() % (width + 1));
             for (int i = 0; i < width; ++i) {
@@ -232,7 +233,7 @@ TEST_F(DbfFiles, TextFieldsCleanAsDescribedWhateverTheirBytes) {
             expected.push_back(text.empty() ? "<empty>" : "T:" + text);
         }
         ASSERT_STREQ(load(dbf_bytes(fields, records)), "File is loaded");
-        for (int r = 0; r < 300; ++r) {
+        for (int r = 0; r < FIELDS_PER_WIDTH; ++r) {
             ASSERT_EQ(text_at(r, 0), expected[r]) << "width " << width << " field '" << records[r] << "'";
             ASSERT_EQ(text_at(r, 1), "N:7");
         }
