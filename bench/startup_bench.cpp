@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -49,11 +50,25 @@ BENCHMARK(BM_PeakMemoryAfterStartUp)->Iterations(1);
 // One start of a program in a fresh 80x25 pseudo-terminal: the seconds from
 // the fork until the output holds `done_when` (or the program has ended and
 // its output is all read, when that is empty), and the peak resident memory
-// of the child in kilobytes.  The child is killed once the screen is up.
+// in kilobytes.  The child is killed once the screen is up.  A program still
+// running tells its own peak (VmHWM, since the exec); of one that has ended
+// only the rusage is left, which also counts the forked copy of this process
+// before the exec, so it is an upper bound.
 struct PtyStart {
     double seconds = -1;
     long peak_kilobytes = 0;
 };
+
+long peak_since_exec(pid_t pid) {
+    std::FILE* status = std::fopen(("/proc/" + std::to_string(pid) + "/status").c_str(), "r");
+    if (status == nullptr) return 0;
+    long kilobytes = 0;
+    char line[256];
+    while (std::fgets(line, sizeof line, status) != nullptr)
+        if (std::sscanf(line, "VmHWM: %ld kB", &kilobytes) == 1) break;
+    std::fclose(status);
+    return kilobytes;
+}
 
 PtyStart start_in_pty(const std::string& program, const std::string& done_when) {
     winsize size{};
@@ -83,12 +98,13 @@ PtyStart start_in_pty(const std::string& program, const std::string& done_when) 
         done = !done_when.empty() && output.find(done_when) != std::string::npos;
     }
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const long own_peak = done_when.empty() ? 0 : peak_since_exec(pid);
     kill(pid, SIGKILL);
     int status = 0;
     rusage usage{};
     wait4(pid, &status, 0, &usage);
     close(master);
-    return {done ? seconds : -1, usage.ru_maxrss};
+    return {done ? seconds : -1, own_peak > 0 ? own_peak : usage.ru_maxrss};
 }
 
 // The median start-up over the runs, and the largest peak memory.
