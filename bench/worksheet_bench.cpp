@@ -3,22 +3,14 @@
 // Delete Sample does on the first half).
 #include <benchmark/benchmark.h>
 
-#include "platform/headless.h"
-#include "worksheet/worksheet.h"
+#include "bench/bench_worksheet.h"
 
 namespace {
 
 void fill_every_cell() {
-    headless_start();
-    if (cell_grid == nullptr) allocate_cell_grid();
-    bind_name_tables();
-    clear_worksheet();
+    start_bench_worksheet();
     for (int r = 0; r < MAX_ROWS; ++r)
-        for (int c = 0; c < MAX_COLS; ++c) {
-            Cell* cell = alloc_cell(static_cast<int16_t>(r), static_cast<int16_t>(c));
-            cell->kind = CELL_NUMBER;
-            cell->value = static_cast<float>(r);
-        }
+        for (int c = 0; c < MAX_COLS; ++c) put_bench_number(r, c, static_cast<float>(r));
 }
 
 void BM_UpdateExtentOfFullSheet(benchmark::State& state) {
