@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/byte_words.h"
 #include "platform/dos.h"
 #include "platform/safe_save.h"
 #include "platform/text.h"
@@ -56,20 +57,14 @@ constexpr std::array<unsigned char, 256> CLEANED_BYTE = [] {
     return table;
 }();
 
-constexpr std::uint64_t EVERY_BYTE = 0x0101010101010101ULL;
-constexpr std::uint64_t HIGH_BITS = 0x8080808080808080ULL;
-
 // The first byte that does not clean to a blank; the blanks that lead most
 // number fields are passed eight at a time where the buffer allows.
 [[gnu::always_inline]] inline const unsigned char* skip_cleaned_blanks(const unsigned char* p,
                                                                        const unsigned char* end,
                                                                        const unsigned char* readable_end) {
     if (p != end && CLEANED_BYTE[*p] != ' ') return p;
-    while (std::endian::native == std::endian::little && p < end && readable_end - p >= 8) {
-        std::uint64_t word;
-        std::memcpy(&word, p, sizeof word);
-        const std::uint64_t x = word ^ (' ' * EVERY_BYTE);
-        const std::uint64_t not_blank = (((x & ~HIGH_BITS) + ~HIGH_BITS) | x) & HIGH_BITS;
+    while (BYTE_WORDS && p < end && readable_end - p >= 8) {
+        const std::uint64_t not_blank = non_blank_bytes(load_word(p));
         if (not_blank != 0) {
             p += std::countr_zero(not_blank) / 8;
             break;
@@ -103,11 +98,6 @@ int clean_field_text(const unsigned char* bytes, const unsigned char* end, const
         bytes = skip_cleaned_blanks(bytes + 1, end, readable_end);
     }
     return n;
-}
-
-// The bytes of x from place `count` on cleared (count 0 to 8).
-std::uint64_t first_bytes(std::uint64_t x, std::ptrdiff_t count) {
-    return count >= 8 ? x : x & ((std::uint64_t{1} << (8 * count)) - 1);
 }
 
 // A text field as most files have it, padded: within eight bytes from
@@ -184,6 +174,9 @@ bool names_non_finite(const unsigned char* p, const unsigned char* end) {
 FieldValue number_value(const unsigned char* bytes, const unsigned char* end, const unsigned char* readable_end) {
     const unsigned char* first = skip_cleaned_blanks(bytes, end, readable_end);
     double value = 0.0;
+    if (readable_end - first >= 8 &&
+        read_plain_decimal(reinterpret_cast<const char*>(first), reinterpret_cast<const char*>(end), &value))
+        return {FieldValue::Number, static_cast<float>(value), nullptr};
     const DecimalRead read = read_decimal(reinterpret_cast<const char*>(first), reinterpret_cast<const char*>(end),
                                           reinterpret_cast<const char*>(readable_end), &value);
     const float stored = static_cast<float>(value);
