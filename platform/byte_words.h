@@ -18,10 +18,11 @@ inline std::uint64_t load_word(const void* p) {
     return word;
 }
 
-// The first count bytes of x (count 0 to 8), the others cleared.
-inline std::uint64_t first_bytes(std::uint64_t x, int count) {
-    return count >= 8 ? x : x & ((std::uint64_t{1} << (8 * count)) - 1);
-}
+// The first count bytes of x (count 0 to 8), the others cleared: a mask
+// from a table, where a shift would need a branch for the whole word.
+inline constexpr std::uint64_t FIRST_BYTES_MASKS[9] = {
+    0, 0xFF, 0xFFFF, 0xFFFFFF, 0xFFFFFFFF, 0xFFFFFFFFFF, 0xFFFFFFFFFFFF, 0xFFFFFFFFFFFFFF, ~std::uint64_t{0}};
+inline std::uint64_t first_bytes(std::uint64_t x, int count) { return x & FIRST_BYTES_MASKS[count]; }
 
 // The high bit of each byte of word that is not a blank; exact for every
 // byte (no borrow crosses from one byte to the next).
@@ -68,7 +69,7 @@ inline constexpr double SMALL_POWERS_OF_TEN[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1
     if (integer_digits < length) {
         if (((word >> (8 * integer_digits)) & 0xFF) != '.') return false;
         // The fraction moves down over the point.
-        const std::uint64_t integer_part = (std::uint64_t{1} << (8 * integer_digits)) - 1;
+        const std::uint64_t integer_part = FIRST_BYTES_MASKS[integer_digits];
         word = (word & integer_part) | ((word >> 8) & ~integer_part);
         --digits;
     }

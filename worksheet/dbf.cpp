@@ -266,23 +266,37 @@ struct MemoryWatch {
     }
 };
 
-// The record, its NUL and eight bytes that number reading may look at.
-std::size_t record_buffer_size(unsigned record_length) { return record_length + 1 + 8; }
+// Records are read many at a time, whole ones, with one read: at least a
+// block of RECORD_BLOCK_BYTES.  Eight bytes after the block may be looked at
+// by number reading.
+constexpr std::size_t RECORD_BLOCK_BYTES = 32768;
+constexpr std::size_t READ_AHEAD = 8;
+
+std::size_t records_per_block(unsigned record_length) {
+    return record_length >= RECORD_BLOCK_BYTES ? 1 : RECORD_BLOCK_BYTES / (record_length + (record_length == 0));
+}
+
+std::size_t record_buffer_size(unsigned record_length) {
+    return records_per_block(record_length) * record_length + READ_AHEAD;
+}
 
 // Loads the records; returns nullptr, or the status when memory ran low.
 const char* read_records(std::FILE* stream, unsigned header_length, unsigned record_length,
                          std::uint32_t record_count, const std::vector<Field>& fields,
-                         unsigned char* record) {
+                         unsigned char* block) {
     MemoryWatch memory;
-    const unsigned char* readable_end = record + record_buffer_size(record_length);
-    long next_position = -1;
-    for (std::uint32_t j = 0; j < record_count && j < static_cast<std::uint32_t>(MAX_ROWS); ++j) {
-        long position = static_cast<long>(header_length) + static_cast<long>(j) * record_length;
-        if (position != next_position && std::fseek(stream, position, SEEK_SET) != 0) break;
-        // Records are read by their length: no byte inside one ends it early.
-        int got = static_cast<int>(std::fread(record, 1, record_length, stream));
-        if (got == 0) break;
-        next_position = position + got;
+    const unsigned char* readable_end = block + record_buffer_size(record_length);
+    const std::size_t per_block = records_per_block(record_length);
+    const std::uint32_t rows = std::min(record_count, static_cast<std::uint32_t>(MAX_ROWS));
+    if (std::fseek(stream, static_cast<long>(header_length), SEEK_SET) != 0) return nullptr;
+    std::size_t block_got = 0;
+    for (std::uint32_t j = 0; j < rows; ++j) {
+        const std::size_t start = j % per_block * record_length;
+        if (start == 0) block_got = std::fread(block, 1, std::min<std::size_t>(per_block, rows - j) * record_length, stream);
+        // A file that ends early ends the records; its last may be cut short.
+        if (block_got <= start) break;
+        const int got = static_cast<int>(std::min<std::size_t>(record_length, block_got - start));
+        const unsigned char* record = block + start;
         for (std::size_t i = 0; i < fields.size(); ++i) {
             const Field& field = fields[i];
             int end = field.offset + field.length < got ? field.offset + field.length : got;
@@ -507,16 +521,16 @@ const char* read_dbf_file() {
     notify_busy(true);
     unsigned char header[HEADER_SIZE];
     const char* status = nullptr;
-    unsigned char* record = nullptr;
+    unsigned char* block = nullptr;
     if (std::fread(header, 1, sizeof header, stream) != sizeof header) {
         status = DBF_CANNOT_OPEN;
     } else {
         std::uint32_t record_count = read_u32(header + 4);
         unsigned header_length = read_u16(header + 8);
         unsigned record_length = read_u16(header + 10);
-        // Zeroed, and with room after the record, where numbers are read ahead.
-        record = static_cast<unsigned char*>(std::calloc(record_buffer_size(record_length), 1));
-        if (record == nullptr)
+        // Zeroed, and with room after the records, where numbers are read ahead.
+        block = static_cast<unsigned char*>(std::calloc(record_buffer_size(record_length), 1));
+        if (block == nullptr)
             status = DBF_OUT_OF_MEMORY;
         else if (record_count > static_cast<std::uint32_t>(MAX_ROWS))
             status = DBF_TOO_MANY_ROWS;
@@ -524,10 +538,10 @@ const char* read_dbf_file() {
             status = DBF_TOO_MANY_COLUMNS;
         else
             status = read_records(stream, header_length, record_length, record_count,
-                                  read_descriptors(stream, header_length), record);
+                                  read_descriptors(stream, header_length), block);
     }
     notify_busy(false);
-    std::free(record);
+    std::free(block);
     // A file refused or loaded only in part keeps no name, whatever the close
     // reports: a save must not put part of it in place of the whole.
     if (status == DBF_OUT_OF_MEMORY) worksheet_modified = 0;
