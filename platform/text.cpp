@@ -13,6 +13,8 @@
 #include <string>
 #include <utility>
 
+#include "platform/byte_words.h"
+
 namespace {
 
 bool is_blank(char c) {
@@ -53,38 +55,14 @@ struct ScannedDigits {
     int after_point = 0;
 };
 
-constexpr std::uint64_t EVERY_BYTE = 0x0101010101010101ULL;
-constexpr std::uint64_t HIGH_BITS = 0x8080808080808080ULL;
 constexpr std::uint64_t POWERS_OF_TEN[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000};
-
-// Eight bytes at a time where they may be looked at: digit runs end at
-// unpredictable places, and a branch per byte costs more than the bytes.
-constexpr bool LOOK_AT_EIGHT_BYTES = std::endian::native == std::endian::little;
-
-// In x, eight bytes each less '0' (first byte lowest), the place of the
-// first that was no digit; 8 when all were.  A borrow or carry only moves to
-// later bytes, so the first such byte is told right.
-int first_non_digit(std::uint64_t x) {
-    const std::uint64_t non_digit = (x | (x + 0x76 * EVERY_BYTE)) & HIGH_BITS;
-    return non_digit == 0 ? 8 : std::countr_zero(non_digit) / 8;
-}
-
-// The value of the first count (1 to 8) digits in x, as first_non_digit has
-// them: moved to the top so that zeros lead, then combined in pairs, fours
-// and the eight.
-std::uint64_t value_of_digits(std::uint64_t x, int count) {
-    x <<= 8 * (8 - count);
-    x = x * 10 + (x >> 8);
-    constexpr std::uint64_t PAIRS = 0x000000FF000000FFULL;
-    return (((x & PAIRS) * (100 + (1000000ULL << 32))) + (((x >> 16) & PAIRS) * (1 + (10000ULL << 32)))) >> 32;
-}
 
 // The digits from p on, up to the first byte that is none and at most end,
 // added to mantissa; bytes before readable_end may be looked at.
 // Inlined: the mantissa then stays in a register between the two parts.
 [[gnu::always_inline]] inline const char* scan_digits(const char* p, const char* end, const char* readable_end,
                                                       std::uint64_t& mantissa) {
-    while (LOOK_AT_EIGHT_BYTES && readable_end - p >= 8) {
+    while (BYTE_WORDS && readable_end - p >= 8) {
         std::uint64_t word;
         std::memcpy(&word, p, sizeof word);
         const std::uint64_t x = word - '0' * EVERY_BYTE;
@@ -152,7 +130,7 @@ DecimalRead read_decimal(const char* begin, const char* end, const char* readabl
     const char* p = begin;
     const bool negative = p != end && *p == '-';
     if (p != end && (*p == '+' || *p == '-')) ++p;
-    if (LOOK_AT_EIGHT_BYTES && readable_end - p >= 8 && read_short_decimal(p, end, negative, value))
+    if (BYTE_WORDS && readable_end - p >= 8 && read_short_decimal(p, end, negative, value))
         return DecimalRead::Number;
     const char* mantissa = p;
     ScannedDigits digits;

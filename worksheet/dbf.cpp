@@ -106,20 +106,17 @@ int clean_field_text(const unsigned char* bytes, const unsigned char* end, const
 // into the cell's zero-filled text; false for any other field.
 bool clean_padded_text(const unsigned char* first, const unsigned char* end, const unsigned char* readable_end,
                        char* out) {
-    const std::ptrdiff_t length = end - first;
-    if (std::endian::native != std::endian::little || length > 8 || readable_end - first < 8) return false;
-    std::uint64_t word;
-    std::memcpy(&word, first, sizeof word);
-    const std::uint64_t high = word & HIGH_BITS;
+    const int length = static_cast<int>(end - first);
+    if (!BYTE_WORDS || length > 8 || readable_end - first < 8) return false;
+    const std::uint64_t word = load_word(first);
     const std::uint64_t low = word & ~HIGH_BITS;
     // The high bit of each byte whose low seven bits are at least n.
     const auto at_least = [low](unsigned n) { return (low + (0x80 - n) * EVERY_BYTE) & HIGH_BITS; };
-    const std::uint64_t not_printable = first_bytes(high | (~at_least(0x21) & HIGH_BITS) | at_least(0x7F), length);
-    const int printable = not_printable == 0 ? static_cast<int>(length) : std::countr_zero(not_printable) / 8;
-    const std::uint64_t blank_bits = word ^ (' ' * EVERY_BYTE);
-    const std::uint64_t not_blank = (((blank_bits & ~HIGH_BITS) + ~HIGH_BITS) | blank_bits) & HIGH_BITS;
-    if ((first_bytes(not_blank, length) & ~first_bytes(~std::uint64_t{0}, printable)) != 0) return false;
-    const std::uint64_t lower_case = at_least('a') & ~at_least('z' + 1) & ~high;
+    const std::uint64_t not_graphic = first_bytes(word | ~at_least(0x21) | at_least(0x7F), length) & HIGH_BITS;
+    const int printable = not_graphic == 0 ? length : std::countr_zero(not_graphic) / 8;
+    if ((non_blank_bytes(word) & FIRST_BYTES_MASKS[length] & ~FIRST_BYTES_MASKS[printable]) != 0) return false;
+    // (Bytes from `printable` on are dropped, so their high bits need no care.)
+    const std::uint64_t lower_case = at_least('a') & ~at_least('z' + 1);
     std::uint64_t text = first_bytes(word ^ (lower_case >> 2), printable);
     if (printable < length) text |= std::uint64_t{' '} << (8 * printable);
     // Six characters and the NUL, stored from the register in parts: a copy

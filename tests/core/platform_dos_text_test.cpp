@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include "platform/backend.h"
+#include "platform/byte_words.h"
 #include "platform/dos.h"
 #include "platform/headless.h"
 #include "platform/text.h"
@@ -65,6 +66,33 @@ TEST(PlatformText, ReadDecimalMatchesStrtodWithAndWithoutReadAhead) {
             EXPECT_EQ(value, expected) << text;
             EXPECT_EQ(std::signbit(value), has_digits && std::signbit(expected)) << text;
         }
+    }
+}
+
+// The one-word reading of the number fields: every text of the plain form
+// [-] digits [. digits] in one to eight bytes is taken, with strtod's value
+// to the bit; any other is left to read_decimal.  Bytes after the text
+// (digits and a point) may be looked at but never taken.
+TEST(PlatformText, PlainDecimalTakesExactlyItsFormWithStrtodsValue) {
+    std::mt19937 random(15);
+    const char alphabet[] = "0123456789.-+e ";
+    for (int i = 0; i < 20000; ++i) {
+        std::string text;
+        for (int n = static_cast<int>(random() % 10); n > 0; --n)
+            text += random() % 3 != 0 ? alphabet[random() % 10] : alphabet[random() % 15];
+        const std::string padded = text + "12.34567";
+        const std::size_t point = text.find('.');
+        const std::size_t digits_from = text[0] == '-' ? 1 : 0;
+        const bool plain = !text.empty() && text.size() <= 8 &&
+                           text.find_first_of("0123456789") != std::string::npos &&
+                           text.find_first_not_of("0123456789.", digits_from) == std::string::npos &&
+                           (point == std::string::npos || text.find('.', point + 1) == std::string::npos);
+        double value = -1.0;
+        ASSERT_EQ(read_plain_decimal(padded.data(), padded.data() + text.size(), &value), plain) << text;
+        if (!plain) continue;
+        const double expected = std::strtod(text.c_str(), nullptr);
+        EXPECT_EQ(value, expected) << text;
+        EXPECT_EQ(std::signbit(value), std::signbit(expected)) << text;
     }
 }
 
