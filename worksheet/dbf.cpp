@@ -37,8 +37,8 @@ std::uint32_t read_u32(const unsigned char* p) {
 
 struct Field {
     char type;
-    int offset;  // within the record, after the deletion byte
-    int length;
+    int begin;  // within the record, after the deletion byte
+    int end;
 };
 
 // What the cleaning makes of each byte: ASCII letters upper-cased, the three
@@ -237,7 +237,7 @@ std::vector<Field> read_descriptors(std::FILE* stream, unsigned header_length) {
         if (type == 'N' || type == 'D')
             for (char* p = name; *p != '\0'; ++p) *p = to_lower(*p);
         int length = descriptor[16];
-        fields.push_back(Field{type, offset, length});
+        fields.push_back(Field{type, offset, offset + length});
         offset += length;
     }
     return fields;
@@ -296,9 +296,9 @@ const char* read_records(std::FILE* stream, unsigned header_length, unsigned rec
         const unsigned char* record = block + start;
         for (std::size_t i = 0; i < fields.size(); ++i) {
             const Field& field = fields[i];
-            int end = field.offset + field.length < got ? field.offset + field.length : got;
-            if (end <= field.offset) continue;
-            const FieldValue value = field_value(field.type, record + field.offset, record + end, readable_end);
+            const int end = std::min(field.end, got);
+            if (end <= field.begin) continue;
+            const FieldValue value = field_value(field.type, record + field.begin, record + end, readable_end);
             if (value.kind == FieldValue::Empty) continue;
             if (memory.low()) return DBF_OUT_OF_MEMORY;
             Cell* cell = alloc_cell(static_cast<int16_t>(j), static_cast<int16_t>(i));
