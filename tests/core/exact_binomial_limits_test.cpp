@@ -123,6 +123,60 @@ TEST_F(ExactBinomialLimits, TailSumAtEachLimitMeetsTheTolerance) {
     }
 }
 
+// The method stated plainly: each midpoint decided by the float32 sum of
+// its terms of at least e^-50, each from its own exp.  The routine decides
+// most midpoints by a faster bound and must land on the same floats.
+float plain_tail(int from, int to, int n, float t) {
+    const BinomialLogPowers powers(n, t);
+    float sum = 0.0f;
+    for (int i = from; i <= to; ++i) {
+        const double log_term = table_log_choose(n, i, ln_factorial) + powers(i);
+        if (log_term >= -50) sum = static_cast<float>(sum + std::exp(log_term));
+    }
+    return sum;
+}
+
+template <typename Tail>
+float plain_bisect(float a, float b, float alpha, bool tail_rises, Tail tail) {
+    float midpoint = a;
+    for (;;) {
+        const float next = static_cast<float>((static_cast<double>(a) + b) / 2);
+        if (next == midpoint) return midpoint;
+        midpoint = next;
+        const float sum = tail(midpoint);
+        if ((alpha >= sum) == tail_rises)
+            a = midpoint;
+        else
+            b = midpoint;
+        if (std::fabs(static_cast<double>(sum) - alpha) <= EXACT_LIMIT_TOLERANCE) return midpoint;
+    }
+}
+
+BinomialLimits plain_limits(int x, int n, float alpha) {
+    const float p = static_cast<float>(static_cast<double>(x) / n);
+    BinomialLimits limits{0.0f, 1.0f};
+    if (x > 0) limits.lower = plain_bisect(0.0f, p, alpha, true, [&](float t) { return plain_tail(x, n, n, t); });
+    if (x < n) limits.upper = plain_bisect(p, 1.0f, alpha, false, [&](float t) { return plain_tail(0, x, n, t); });
+    return limits;
+}
+
+// Every x of the small n and a spread at the largest, at levels from the
+// widest the procedures allow to the narrowest.
+TEST_F(ExactBinomialLimits, SameFloatsAsTheSumAtEveryMidpoint) {
+    auto check = [&](int x, int n, float alpha) {
+        const BinomialLimits want = plain_limits(x, n, alpha);
+        const BinomialLimits got = limits(x, n, alpha);
+        EXPECT_EQ(got.lower, want.lower) << x << "/" << n << " at " << alpha;
+        EXPECT_EQ(got.upper, want.upper) << x << "/" << n << " at " << alpha;
+    };
+    for (float alpha : {0.245f, 0.1f, 0.025f, 0.005f}) {
+        for (int n = 1; n <= 90; ++n)
+            for (int x = 0; x <= n; ++x) check(x, n, alpha);
+        for (int x = 0; x <= 1000; x += 37) check(x, 1000, alpha);
+        for (int x : {1, 2, 998, 999}) check(x, 1000, alpha);
+    }
+}
+
 // Outside its domain (a level above the whole tail) the routine still returns.
 TEST_F(ExactBinomialLimits, ReturnsOutsideTheDomain) {
     const BinomialLimits got = compute_exact_binomial_limits(3, 10, 0.3f, 0.9f, ln_factorial);
