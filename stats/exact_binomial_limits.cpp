@@ -134,44 +134,46 @@ private:
 
     int steps() const { return step_ > 0 ? n_ - x_ : x_; }
 
-    // C(n, i + step) / C(n, i) at i = x + step k, from the table; 0 past
-    // the end of the tail.  The table's ratio is the exact one, (n - i) /
-    // (i + 1) upwards, times e to the difference of the table's rounding at
-    // its two steps, which is tiny: a short series gives it without an exp.
+    // C(n, i + step) / C(n, i) at i = x + step k from the table: (n - i) /
+    // (i + 1) upwards and i / (n - i + 1) downwards, so in both directions
+    // the number above falls from steps() by k and the one below rises by k;
+    // the ratio is 0 past the end of the tail.  The table's ratio is the
+    // exact one times e to the difference of the table's rounding at its two
+    // steps, which is tiny: a short series gives it without an exp.
     double coefficient_ratio(int k) const {
-        if (k >= steps()) return 0;
-        const int i = x_ + step_ * k;
-        const int rising = step_ > 0 ? n_ - i : i;
-        const int falling = step_ > 0 ? i + 1 : n_ - i + 1;
+        const int above = steps() - k;
+        if (above <= 0) return 0;
+        const int below = (step_ > 0 ? x_ + 1 : n_ - x_ + 1) + k;
         const Counts& known = counts_;
         if (n_ < static_cast<int>(known.log.size())) {
-            const double e = (table_step(rising) - known.log[rising]) - (table_step(falling) - known.log[falling]);
+            const double e = (table_step(above) - known.log[above]) - (table_step(below) - known.log[below]);
             if (std::fabs(e) < 1e-3) {
                 const double series = 1 + e * (1 + e * (0.5 + e * (1.0 / 6 + e * (1.0 / 24))));
-                return rising * known.reciprocal[falling] * series;
+                return above * known.reciprocal[below] * series;
             }
         }
+        const int i = x_ + step_ * k;
         return std::exp(table_log_choose(n_, i + step_, ln_factorials_) - table_log_choose(n_, i, ln_factorials_));
     }
 
     // ln(j!) - ln((j - 1)!) from the table.
     double table_step(int j) const { return static_cast<double>(ln_factorials_[j]) - ln_factorials_[j - 1]; }
 
-    // The ratios found as far as a walk needs them, a batch at a time, each
-    // also as the ratio of four steps at once.
-    void extend_ratios(int k) {
-        constexpr int BATCH = 16;
-        if (ratios_.empty()) {
-            ratios_.reserve(steps() + BATCH + WALKS);
-            fourfold_.reserve(steps() + BATCH + WALKS);
+    // The ratios found a batch further, each also as the ratio of four
+    // steps at once.
+    void extend_ratios() {
+        constexpr size_t BATCH = 16;
+        const size_t found = fourfold_.size();
+        if (found == 0) {
+            ratios_.reserve(steps() + BATCH + WALKS + 1);
+            fourfold_.reserve(steps() + BATCH + 1);
         }
-        while (static_cast<int>(fourfold_.size()) <= k) {
-            for (int i = 0; i < BATCH; ++i) ratios_.push_back(coefficient_ratio(static_cast<int>(ratios_.size())));
-            while (fourfold_.size() + WALKS <= ratios_.size()) {
-                const size_t j = fourfold_.size();
-                fourfold_.push_back((ratios_[j] * ratios_[j + 1]) * (ratios_[j + 2] * ratios_[j + 3]));
-            }
-        }
+        ratios_.resize(found + BATCH + WALKS);
+        for (size_t k = found == 0 ? 0 : found + WALKS; k < ratios_.size(); ++k)
+            ratios_[k] = coefficient_ratio(static_cast<int>(k));
+        fourfold_.resize(found + BATCH);
+        for (size_t k = found; k < fourfold_.size(); ++k)
+            fourfold_[k] = (ratios_[k] * ratios_[k + 1]) * (ratios_[k + 2] * ratios_[k + 3]);
     }
 
     // The term at i = x; 1 - t is exact in double, so log serves for log1p.
@@ -192,7 +194,7 @@ private:
         const double odds = static_cast<double>(t) / (1.0 - static_cast<double>(t));
         const double r = step_ > 0 ? odds : 1.0 / odds;
         const double r4 = (r * r) * (r * r);
-        if (fourfold_.empty()) extend_ratios(WALKS);
+        if (fourfold_.empty()) extend_ratios();
         double w0 = first_term(t);
         double w1 = w0 * ratios_[0] * r;
         double w2 = w1 * ratios_[1] * r;
@@ -207,7 +209,7 @@ private:
             s3 += w3;
             const bool all_negligible = std::max(std::max(w0, w1), std::max(w2, w3)) < NEGLIGIBLE;
             if ((all_negligible && base > 0) || base >= last) break;
-            if (base + WALKS >= static_cast<int>(fourfold_.size())) extend_ratios(base + WALKS);
+            if (base + WALKS > static_cast<int>(fourfold_.size())) extend_ratios();
             const double* fourfold = fourfold_.data() + base;
             w0 *= fourfold[0] * r4;
             w1 *= fourfold[1] * r4;
