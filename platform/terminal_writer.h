@@ -8,6 +8,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "platform/backend.h"
 
@@ -53,9 +54,25 @@ private:
         Rendition rendition;
     };
 
+    // Changed cells [from, to) of a row.
+    struct Span {
+        int row, from, to;
+    };
+    // Screen order, or first the spans that start in the attribute already
+    // set: a change that leaves the attribute as another one found it
+    // (the editor's cursor moving between cells) saves its sequences.
+    enum class SpanOrder { screen, attribute_set_first };
+
     Rendition rendition_for(unsigned char attr) const;
     std::string sgr_to(const Rendition& wanted, const State& state) const;
     std::string cursor_move(int row, int column, const State& state) const;
+    static std::vector<Span> changed_spans(const ScreenBuffer& wanted, const ScreenBuffer* shown);
+    // The spans in that order, then the cursor placed when it is visible.
+    std::string write_spans(State& state, const ScreenBuffer& wanted, std::vector<Span> spans,
+                            SpanOrder order, const std::string (&glyphs)[256]) const;
+    // Moves to the span (or writes the few cells before it) and writes it.
+    void write_span(std::string& out, State& state, const ScreenBuffer& wanted, const Span& span,
+                    const std::string (&glyphs)[256]) const;
     // Writes the cells [from, to) of a row at the cursor.
     void write_cells(std::string& out, State& state, const ScreenCell* cells, int row, int from,
                      int to, const std::string (&glyphs)[256]) const;
