@@ -269,9 +269,18 @@ std::string TerminalWriter::write_spans(State& state, const ScreenBuffer& wanted
 
 std::string TerminalWriter::draw(const ScreenBuffer& wanted, const ScreenBuffer* shown,
                                  const std::string (&glyphs)[256]) {
+    // Beyond a row's worth of changed cells the few sequences another order
+    // saves are not worth writing everything twice.
+    constexpr int CELLS_WORTH_REORDERING = SCREEN_COLS;
     const std::vector<Span> spans = changed_spans(wanted, shown);
     State in_screen_order = state_;
     std::string out = write_spans(in_screen_order, wanted, spans, SpanOrder::screen, glyphs);
+    int changed = 0;
+    for (const Span& span : spans) changed += span.to - span.from;
+    if (spans.size() < 2 || changed > CELLS_WORTH_REORDERING) {
+        state_ = in_screen_order;
+        return out;
+    }
     State attribute_first = state_;
     std::string other = write_spans(attribute_first, wanted, spans, SpanOrder::attribute_set_first, glyphs);
     if (other.size() < out.size()) {

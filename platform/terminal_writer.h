@@ -1,10 +1,12 @@
 // What the terminal backend writes for the cells that changed.  The library
 // would set the two colours of a cell with two sequences and put the
 // terminal back to its default attributes after every update; here each
-// change of attribute is one combined SGR sequence, the attribute stays set
-// from one present to the next, and the cursor moves by the shortest
-// sequence the terminal has.  Used only where the terminal's description
-// gives its attributes as ANSI SGR sequences.
+// change of attribute is one combined SGR sequence with each colour in the
+// shortest form the terminal's description gives, the attribute stays set
+// from one present to the next, the changed cells that need no change of
+// attribute can go first, and the cursor moves by the shortest sequence the
+// terminal has.  Used only where the terminal's description gives its
+// attributes as ANSI SGR sequences.
 #pragma once
 
 #include <string>
@@ -27,7 +29,8 @@ public:
     // Cursor and attribute unknown: someone else wrote to the terminal.
     void forget();
     // The bytes that turn the screen shown into the screen wanted (every
-    // cell when shown is null), the cursor placed when it is visible.
+    // cell when shown is null), the cursor placed when it is visible: the
+    // shorter of the changes in screen order and in the other order.
     // glyphs are the UTF-8 forms of the 256 code-page bytes.
     std::string draw(const ScreenBuffer& wanted, const ScreenBuffer* shown,
                      const std::string (&glyphs)[256]);
