@@ -273,21 +273,19 @@ std::string TerminalWriter::draw(const ScreenBuffer& wanted, const ScreenBuffer*
     // saves are not worth writing everything twice.
     constexpr int CELLS_WORTH_REORDERING = SCREEN_COLS;
     const std::vector<Span> spans = changed_spans(wanted, shown);
-    State in_screen_order = state_;
-    std::string out = write_spans(in_screen_order, wanted, spans, SpanOrder::screen, glyphs);
+    State after = state_;
+    std::string out = write_spans(after, wanted, spans, SpanOrder::screen, glyphs);
     int changed = 0;
     for (const Span& span : spans) changed += span.to - span.from;
-    if (spans.size() < 2 || changed > CELLS_WORTH_REORDERING) {
-        state_ = in_screen_order;
-        return out;
+    if (spans.size() > 1 && changed <= CELLS_WORTH_REORDERING) {
+        State after_other = state_;
+        std::string other = write_spans(after_other, wanted, spans, SpanOrder::attribute_set_first, glyphs);
+        if (other.size() < out.size()) {
+            out.swap(other);
+            after = after_other;
+        }
     }
-    State attribute_first = state_;
-    std::string other = write_spans(attribute_first, wanted, spans, SpanOrder::attribute_set_first, glyphs);
-    if (other.size() < out.size()) {
-        state_ = attribute_first;
-        return other;
-    }
-    state_ = in_screen_order;
+    state_ = after;
     return out;
 }
 
