@@ -2,6 +2,7 @@
 #include "platform/terminal_writer.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "platform/kit.h"
 #include "platform/terminal.h"
@@ -62,6 +63,24 @@ bool is_sgr(const char* name, const char* parameters) {
     return sgr_parameters(capability(name), found) && found == parameters;
 }
 
+constexpr int BASIC_COLOURS = 8;
+
+// The SGR parameters that set a terminal colour: the ANSI capability's
+// (setaf, setab), or the older one's (setf, setb) where that is shorter.
+// The older one numbers the eight basic colours as the PC does (1 blue,
+// 4 red); above them entries disagree on its numbering, so it is not used
+// there.  rxvt-unicode-256color, for one, sets every colour by 38;5;n but
+// the basic ones by 3n in its older capability.
+bool colour_parameters(const std::string& ansi, const std::string& older, int colour,
+                       std::string& parameters) {
+    if (!sgr_parameters(filled(ansi, colour), parameters)) return false;
+    std::string shorter;
+    if (colour < BASIC_COLOURS && sgr_parameters(filled(older, dos_to_ansi_colour(colour)), shorter) &&
+        shorter.size() < parameters.size())
+        parameters = shorter;
+    return true;
+}
+
 }  // namespace
 
 bool TerminalWriter::start(ColourMode mode) {
@@ -75,11 +94,12 @@ bool TerminalWriter::start(ColourMode mode) {
     // scroll the screen.
     if (tigetflag("am") > 0 && tigetflag("xenl") <= 0) return false;
     int foregrounds = mode == ColourMode::sixteen ? 16 : mode == ColourMode::eight ? 8 : 0;
-    std::string setaf = capability("setaf");
-    std::string setab = capability("setab");
+    std::string setaf = capability("setaf"), setf = capability("setf");
+    std::string setab = capability("setab"), setb = capability("setb");
     for (int colour = 0; colour < foregrounds; ++colour) {
-        if (!sgr_parameters(filled(setaf, colour), foreground_[colour])) return false;
-        if (colour < 8 && !sgr_parameters(filled(setab, colour), background_[colour])) return false;
+        if (!colour_parameters(setaf, setf, colour, foreground_[colour])) return false;
+        if (colour < BASIC_COLOURS && !colour_parameters(setab, setb, colour, background_[colour]))
+            return false;
     }
     cursor_address_ = capability("cup");
     column_address_ = capability("hpa");
@@ -176,40 +196,66 @@ void TerminalWriter::write_cells(std::string& out, State& state, const ScreenCel
     }
 }
 
-std::string TerminalWriter::draw(const ScreenBuffer& wanted, const ScreenBuffer* shown,
-                                 const std::string (&glyphs)[256]) {
-    constexpr int GAP_WORTH_WRITING = 8;
-    std::string out;
-    State& state = state_;
+std::vector<TerminalWriter::Span> TerminalWriter::changed_spans(const ScreenBuffer& wanted,
+                                                                const ScreenBuffer* shown) {
+    std::vector<Span> spans;
     for (int row = 0; row < SCREEN_ROWS; ++row) {
-        const ScreenCell* cells = wanted.cells[row];
         for (int column = 0; column < SCREEN_COLS; ++column) {
             if (shown != nullptr) {
                 const ScreenCell& before = shown->cells[row][column];
-                if (before.ch == cells[column].ch && before.attr == cells[column].attr) continue;
+                const ScreenCell& after = wanted.cells[row][column];
+                if (before.ch == after.ch && before.attr == after.attr) continue;
             }
-            // Over a few unchanged cells, writing them again can cost less
-            // than moving.
-            std::string jump = cursor_move(row, column, state);
-            if (state.row == row && state.column >= 0 && state.column < column &&
-                column - state.column <= GAP_WORTH_WRITING) {
-                std::string gap;
-                State after_gap = state;
-                write_cells(gap, after_gap, cells, row, state.column, column, glyphs);
-                if (gap.size() + sgr_to(rendition_for(cells[column].attr), after_gap).size() <=
-                    jump.size() + sgr_to(rendition_for(cells[column].attr), state).size()) {
-                    out += gap;
-                    state = after_gap;
-                    jump.clear();
-                }
-            }
-            if (!jump.empty()) {
-                out += jump;
-                state.row = row;
-                state.column = column;
-            }
-            write_cells(out, state, cells, row, column, column + 1, glyphs);
+            if (!spans.empty() && spans.back().row == row && spans.back().to == column)
+                ++spans.back().to;
+            else
+                spans.push_back({row, column, column + 1});
         }
+    }
+    return spans;
+}
+
+void TerminalWriter::write_span(std::string& out, State& state, const ScreenBuffer& wanted,
+                                const Span& span, const std::string (&glyphs)[256]) const {
+    constexpr int GAP_WORTH_WRITING = 8;
+    const ScreenCell* cells = wanted.cells[span.row];
+    Rendition first = rendition_for(cells[span.from].attr);
+    std::string jump = cursor_move(span.row, span.from, state);
+    // Over a few unchanged cells, writing them again can cost less than
+    // moving.
+    if (state.row == span.row && state.column >= 0 && state.column < span.from &&
+        span.from - state.column <= GAP_WORTH_WRITING) {
+        std::string gap;
+        State after_gap = state;
+        write_cells(gap, after_gap, cells, span.row, state.column, span.from, glyphs);
+        if (gap.size() + sgr_to(first, after_gap).size() <= jump.size() + sgr_to(first, state).size()) {
+            out += gap;
+            state = after_gap;
+            jump.clear();
+        }
+    }
+    if (!jump.empty()) {
+        out += jump;
+        state.row = span.row;
+        state.column = span.from;
+    }
+    write_cells(out, state, cells, span.row, span.from, span.to, glyphs);
+}
+
+std::string TerminalWriter::write_spans(State& state, const ScreenBuffer& wanted,
+                                        std::vector<Span> spans, SpanOrder order,
+                                        const std::string (&glyphs)[256]) const {
+    std::string out;
+    while (!spans.empty()) {
+        auto next = spans.begin();
+        if (order == SpanOrder::attribute_set_first && state.rendition_known) {
+            auto same = std::find_if(spans.begin(), spans.end(), [&](const Span& span) {
+                return rendition_for(wanted.cells[span.row][span.from].attr) == state.rendition;
+            });
+            if (same != spans.end()) next = same;
+        }
+        write_span(out, state, wanted, *next, glyphs);
+        spans.erase(next);
     }
     if (wanted.cursor_visible) {
         int row = std::clamp(wanted.cursor_row, 0, SCREEN_ROWS - 1);
@@ -218,6 +264,28 @@ std::string TerminalWriter::draw(const ScreenBuffer& wanted, const ScreenBuffer*
         state.row = row;
         state.column = column;
     }
+    return out;
+}
+
+std::string TerminalWriter::draw(const ScreenBuffer& wanted, const ScreenBuffer* shown,
+                                 const std::string (&glyphs)[256]) {
+    // Beyond a row's worth of changed cells the few sequences another order
+    // saves are not worth writing everything twice.
+    constexpr int CELLS_WORTH_REORDERING = SCREEN_COLS;
+    const std::vector<Span> spans = changed_spans(wanted, shown);
+    State after = state_;
+    std::string out = write_spans(after, wanted, spans, SpanOrder::screen, glyphs);
+    int changed = 0;
+    for (const Span& span : spans) changed += span.to - span.from;
+    if (spans.size() > 1 && changed <= CELLS_WORTH_REORDERING) {
+        State after_other = state_;
+        std::string other = write_spans(after_other, wanted, spans, SpanOrder::attribute_set_first, glyphs);
+        if (other.size() < out.size()) {
+            out.swap(other);
+            after = after_other;
+        }
+    }
+    state_ = after;
     return out;
 }
 

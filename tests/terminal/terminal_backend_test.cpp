@@ -13,6 +13,9 @@
 #include "platform/text.h"
 #include "tests/terminal/vterm_screen.h"
 
+// For the terminal's own capabilities, read by the reference drawing.
+#include <curses.h>
+
 namespace {
 
 constexpr int ESC_KEY = 0x011B;
@@ -185,6 +188,122 @@ TEST_F(TerminalBackendTest, AttributesHoldAcrossPresents) {
         EXPECT_EQ(screen_->foreground(0, 2), std::string(term_type) == "xterm" ? 3 : 11);
         EXPECT_FALSE(screen_->cell(0, 3).attrs.bold) << term_type;
         EXPECT_EQ(screen_->foreground(0, 3), 7) << term_type;
+    }
+}
+
+// The current terminal's capability with its parameters, without the delays
+// ("$<5>") of old terminals.
+std::string capability(const char* name, int first = 0, int second = 0) {
+    const char* sequence = tigetstr(name);
+    if (sequence == nullptr || sequence == reinterpret_cast<char*>(-1)) return {};
+    std::string out;
+    for (const char* p = tiparm(sequence, first, second); *p != '\0'; ++p) {
+        if (p[0] == '$' && p[1] == '<') {
+            while (p[1] != '\0' && *p != '>') ++p;
+            continue;
+        }
+        out += *p;
+    }
+    return out;
+}
+
+// Every cell drawn alone with the terminal's own capabilities: its position,
+// the normal attributes, then bold, blink, reverse and the two colours each
+// by its own sequence, as the DOS attribute asks on a terminal of that many
+// colours (16, 8 or none).
+std::string reference_drawing(const ScreenBuffer& buffer, int colours) {
+    std::string out;
+    for (int row = 0; row < 25; ++row) {
+        for (int column = 0; column < 80; ++column) {
+            const ScreenCell& cell = buffer.cells[row][column];
+            int foreground = cell.attr & 0x0F;
+            int background = cell.attr >> 4 & 0x07;
+            out += capability("cup", row, column) + capability("sgr0");
+            if (colours < 16 && (foreground & 8)) out += capability("bold");
+            if (cell.attr & 0x80) out += capability("blink");
+            if (colours == 0 && background != 0) out += capability("rev");
+            if (colours > 0) {
+                out += capability("setaf", dos_to_ansi_colour(colours == 16 ? foreground : foreground & 7));
+                out += capability("setab", dos_to_ansi_colour(background));
+            }
+            append_utf8(out, cp865_to_unicode(cell.ch));
+        }
+    }
+    return out;
+}
+
+// A cell's character, colours, bold, blink and reverse, as text.
+std::string cell_look(const VtermScreen& screen, int row, int column) {
+    VTermScreenCell cell = screen.cell(row, column);
+    return std::to_string(screen.code_point(row, column)) + " " +
+           std::to_string(screen.foreground(row, column)) + "/" +
+           std::to_string(screen.background(row, column)) + " bold " + std::to_string(cell.attrs.bold) +
+           " blink " + std::to_string(cell.attrs.blink) + " reverse " + std::to_string(cell.attrs.reverse);
+}
+
+// The first of the 80x25 cells that looks different on the two screens, ""
+// when none does.
+std::string first_difference(const VtermScreen& shown, const VtermScreen& reference) {
+    for (int row = 0; row < 25; ++row)
+        for (int column = 0; column < 80; ++column)
+            if (cell_look(shown, row, column) != cell_look(reference, row, column))
+                return "cell " + std::to_string(row) + "," + std::to_string(column) + ": " +
+                       cell_look(shown, row, column) + " instead of " + cell_look(reference, row, column);
+    return {};
+}
+
+// Whatever order and whatever forms of sequence the backend chooses, the
+// terminal shows after every present what drawing each cell alone with the
+// terminal's own capabilities shows: on every terminal type measured, over
+// all 256 attributes, a highlight moving among cells as in the editor, and
+// small changes at random places.
+TEST_F(TerminalBackendTest, ScreenShownIsTheOneTheTerminalsOwnCapabilitiesDraw) {
+    const std::pair<const char*, int> terminals[] = {
+        {"xterm-256color", 16}, {"xterm", 8},  {"linux", 8},
+        {"screen-256color", 16}, {"tmux-256color", 16}, {"rxvt-unicode-256color", 16},
+        {"vt100", 0},
+    };
+    for (const auto& [term_type, colours] : terminals) {
+        SCOPED_TRACE(term_type);
+        close_terminal();
+        open_terminal(30, 100, term_type);
+        // "" when the backend's drawing comes to show what the reference does.
+        auto shows_as_reference = [&, colours = colours](const ScreenBuffer& buffer) {
+            backend_->present(buffer);
+            VtermScreen reference(30, 100);
+            reference.feed(reference_drawing(buffer, colours));
+            wait_until(*reader_, *screen_, [&] { return first_difference(*screen_, reference).empty(); },
+                       std::chrono::milliseconds(2000));
+            return first_difference(*screen_, reference);
+        };
+
+        ScreenBuffer buffer = blank_screen(0x1E);
+        for (int i = 0; i < 25 * 80; ++i)
+            buffer.cells[i / 80][i % 80] = {static_cast<unsigned char>(i % 3 ? 'A' + i % 26 : 0xFA),
+                                            static_cast<unsigned char>(i * 7 % 256)};
+        EXPECT_EQ(shows_as_reference(buffer), "");
+
+        buffer = blank_screen(0x1E);
+        put_text(buffer, 9, 3, "10.25", 0x1E);
+        for (int step = 0; step < 12; ++step) {
+            int row = 13 + step % 3;
+            put_text(buffer, row, 8, std::to_string(step) + "    ", 0x70);
+            put_text(buffer, 9, 3, std::to_string(step * 10) + "  ", 0x1E);
+            EXPECT_EQ(shows_as_reference(buffer), "") << "move " << step;
+            put_text(buffer, row, 8, std::to_string(step) + "    ", step % 2 ? 0x1E : 0x9F);
+        }
+
+        unsigned seed = 12345;
+        auto next = [&seed](unsigned range) {
+            seed = seed * 1103515245u + 12345u;
+            return (seed >> 16) % range;
+        };
+        for (int step = 0; step < 40; ++step) {
+            for (unsigned change = 0, changes = 1 + next(12); change < changes; ++change)
+                buffer.cells[next(25)][next(80)] = {static_cast<unsigned char>('a' + next(26)),
+                                                    static_cast<unsigned char>(next(256))};
+            EXPECT_EQ(shows_as_reference(buffer), "") << "change " << step;
+        }
     }
 }
 
