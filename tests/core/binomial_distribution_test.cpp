@@ -2,7 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <bit>
+#include <cfloat>
 #include <cmath>
+#include <cstdint>
+#include <vector>
 
 #include "stats/ln_factorial.h"
 
@@ -122,6 +127,134 @@ TEST(BinomialDistribution, AgainstR) {
         expect_close(got.equal, c.equal, "P(X = x)");
         expect_close(got.less, c.less, "P(X < x)");
     }
+}
+
+// The distribution the plain way, every pass apart, kept as the reference
+// for the figures to the last bit: each P(i) in double from the float32
+// table's coefficient, its exact log from lgamma for the ties, float32 sums
+// taken in double and rounded, each beside its double twin.
+namespace reference {
+
+struct TwinSum {
+    float single = 0.0f;
+    double twin = 0.0;
+
+    void add(double term) {
+        single = static_cast<float>(single + static_cast<double>(static_cast<float>(term)));
+        twin += term;
+    }
+    double value() const { return single < FLT_MIN ? twin : single; }
+};
+
+double log_powers(double p, int n, int i) {
+    double sum = 0;
+    if (i > 0) sum += i * std::log(p);
+    if (n - i > 0) sum += (n - i) * std::log1p(-p);
+    return sum;
+}
+
+double exact_log_choose(int n, int k) {
+    return std::lgamma(n + 1.0) - std::lgamma(k + 1.0) - std::lgamma(n - k + 1.0);
+}
+
+double two_tailed(const std::vector<double>& value, const std::vector<double>& exact_log, int x) {
+    const float limit = static_cast<float>(static_cast<float>(value[x]) + 1e-08);
+    const double log_limit = exact_log[x] + std::log1p(1e-7);
+    TwinSum sum;
+    for (size_t i = 0; i < value.size(); ++i)
+        if (static_cast<float>(value[i]) <= limit || exact_log[i] <= log_limit) sum.add(value[i]);
+    return std::min(sum.value(), 1.0);
+}
+
+void walk(const std::vector<double>& terms, int start, int step, TailLine* lines) {
+    const int n = static_cast<int>(terms.size()) - 1;
+    TwinSum cum;
+    int level = 0;
+    for (int i = start; level < BINOMIAL_TAIL_LEVELS && i >= 0 && i <= n; i += step) {
+        const double reached = static_cast<double>(cum.single) + static_cast<float>(terms[i]);
+        for (; level < BINOMIAL_TAIL_LEVELS && BINOMIAL_TAIL_THRESHOLDS[level] <= reached; ++level)
+            lines[level] = {cum.twin > 0, i - step, cum.value()};
+        cum.add(terms[i]);
+    }
+}
+
+TwinSum sum(const std::vector<double>& terms, int from, int to) {
+    TwinSum total;
+    for (int i = from; i <= to; ++i) total.add(terms[i]);
+    return total;
+}
+
+double far_tail(const TwinSum& direct, const TwinSum& other, double point) {
+    if (direct.single > 0.5f) return static_cast<float>(1.0 - other.single - point);
+    return direct.value();
+}
+
+BinomialDistribution distribution(double p, int x, int n) {
+    std::vector<double> value(n + 1);
+    std::vector<double> exact_log(n + 1);
+    for (int i = 0; i <= n; ++i) {
+        const double table_log_choose =
+            static_cast<double>(ln_factorial[n]) - ln_factorial[i] - ln_factorial[n - i];
+        value[i] = std::exp(table_log_choose + log_powers(p, n, i));
+        exact_log[i] = exact_log_choose(n, i) + log_powers(p, n, i);
+    }
+    BinomialDistribution result{};
+    result.two_tailed_p = two_tailed(value, exact_log, x);
+    result.tails_shown = n >= BINOMIAL_TAILS_MIN_TRIALS;
+    if (result.tails_shown) {
+        walk(value, 0, 1, result.lower);
+        walk(value, n, -1, result.upper);
+    }
+    const TwinSum below = sum(value, 0, x - 1);
+    const TwinSum above = sum(value, x + 1, n);
+    const bool lower_is_direct = 2 * x <= n;
+    result.less = lower_is_direct ? below.value() : far_tail(below, above, value[x]);
+    result.greater = lower_is_direct ? far_tail(above, below, value[x]) : above.value();
+    result.equal = static_cast<float>(value[x]) < FLT_MIN ? value[x] : static_cast<float>(value[x]);
+    return result;
+}
+
+}  // namespace reference
+
+uint64_t bits(double value) { return std::bit_cast<uint64_t>(value); }
+
+void expect_same_bits(const TailLine* got, const TailLine* expected, const char* end) {
+    for (int level = 0; level < BINOMIAL_TAIL_LEVELS; ++level) {
+        EXPECT_EQ(got[level].shown, expected[level].shown) << end << " level " << level;
+        EXPECT_EQ(got[level].cut, expected[level].cut) << end << " level " << level;
+        EXPECT_EQ(bits(got[level].tail), bits(expected[level].tail)) << end << " level " << level;
+    }
+}
+
+void expect_same_bits(const BinomialDistribution& got, const BinomialDistribution& expected) {
+    EXPECT_EQ(bits(got.two_tailed_p), bits(expected.two_tailed_p)) << "two-tailed";
+    EXPECT_EQ(got.tails_shown, expected.tails_shown);
+    expect_same_bits(got.lower, expected.lower, "lower");
+    expect_same_bits(got.upper, expected.upper, "upper");
+    EXPECT_EQ(bits(got.greater), bits(expected.greater)) << "P(X > x)";
+    EXPECT_EQ(bits(got.equal), bits(expected.equal)) << "P(X = x)";
+    EXPECT_EQ(bits(got.less), bits(expected.less)) << "P(X < x)";
+}
+
+// Every figure to the last bit against the reference: probabilities from
+// float32 underflow to one end's mass, exact ties at p = 0.5 and between
+// neighbours (p = 1/8, N = 7), terms at and below exp's underflow, and
+// every x for the small N, a spread of x for the large.
+TEST(BinomialDistribution, SameBitsAsThePlainComputation) {
+    build_ln_factorial();
+    const double probabilities[] = {1e-40, 1e-6, 0.001, 0.02, 0.125, 0.2,
+                                    0.3, 1.0 / 3, 0.5, 0.75, 0.9, 0.999};
+    const int trials[] = {1, 2, 7, 8, 12, 30, 200, 999, 1000};
+    for (double p : probabilities)
+        for (int n : trials)
+            for (int x = 0; x <= n; x += n <= 30 ? 1 : 37) {
+                SCOPED_TRACE(::testing::Message() << "p " << p << " x " << x << " N " << n);
+                expect_same_bits(compute_binomial_distribution(p, x, n, ln_factorial),
+                                 reference::distribution(p, x, n));
+            }
+    for (int x : {0, 1, 480, 499, 500, 501, 520, 999, 1000})
+        expect_same_bits(compute_binomial_distribution(0.5, x, 1000, ln_factorial),
+                         reference::distribution(0.5, x, 1000));
 }
 
 }  // namespace
