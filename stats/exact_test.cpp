@@ -22,19 +22,8 @@ double log_factorial(int k) {
 
 double log_choose(int n, int k) { return log_factorial(n) - log_factorial(k) - log_factorial(n - k); }
 
-double table_log_choose(int n, int k, const float* ln_factorials) {
-    return static_cast<double>(ln_factorials[n]) - ln_factorials[k] - ln_factorials[n - k];
-}
-
 BinomialLogPowers::BinomialLogPowers(int n, double t)
     : n_(n), log_t_(std::log(t)), log_1_minus_t_(std::log1p(-t)) {}
-
-double BinomialLogPowers::operator()(int i) const {
-    double log_powers = 0;
-    if (i > 0) log_powers += i * log_t_;
-    if (n_ - i > 0) log_powers += (n_ - i) * log_1_minus_t_;
-    return log_powers;
-}
 
 bool as_or_less_likely(double log_term, double log_observed) {
     static const double log_tolerance = std::log1p(TIE_RELATIVE_TOLERANCE);

@@ -15,15 +15,23 @@ constexpr double TIE_RELATIVE_TOLERANCE = 1e-7;
 double log_choose(int n, int k);
 
 // ln C(n, k) from the float32 table of ln(k!): the coefficient the exact
-// tests sum with.
-double table_log_choose(int n, int k, const float* ln_factorials);
+// tests sum with.  Inline, as BinomialLogPowers' terms: the tests take it
+// once per term.
+inline double table_log_choose(int n, int k, const float* ln_factorials) {
+    return static_cast<double>(ln_factorials[n]) - ln_factorials[k] - ln_factorials[n - k];
+}
 
 // ln of t^i (1 - t)^(n - i) for i = 0..n at one t in [0, 1]; a power whose
 // exponent is 0 is left out, so t = 0 or t = 1 gives no nan.
 class BinomialLogPowers {
 public:
     BinomialLogPowers(int n, double t);
-    double operator()(int i) const;
+    double operator()(int i) const {
+        double log_powers = 0;
+        if (i > 0) log_powers += i * log_t_;
+        if (n_ - i > 0) log_powers += (n_ - i) * log_1_minus_t_;
+        return log_powers;
+    }
 
 private:
     int n_;
