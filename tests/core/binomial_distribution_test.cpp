@@ -237,9 +237,9 @@ void expect_same_bits(const BinomialDistribution& got, const BinomialDistributio
 }
 
 // Every figure to the last bit against the reference: probabilities from
-// float32 underflow to one end's mass, exact ties at p = 0.5 and between
-// neighbours (p = 1/8, N = 7), terms at and below exp's underflow, and
-// every x for the small N, a spread of x for the large.
+// float32 underflow to one end's mass, exact ties at p = 0.5, terms at
+// and below exp's underflow, and every x for the small N, a spread of x
+// for the large.
 TEST(BinomialDistribution, SameBitsAsThePlainComputation) {
     build_ln_factorial();
     const double probabilities[] = {1e-40, 1e-6, 0.001, 0.02, 0.125, 0.2,
@@ -255,6 +255,22 @@ TEST(BinomialDistribution, SameBitsAsThePlainComputation) {
     for (int x : {0, 1, 480, 499, 500, 501, 520, 999, 1000})
         expect_same_bits(compute_binomial_distribution(0.5, x, 1000, ln_factorial),
                          reference::distribution(0.5, x, 1000));
+}
+
+// At p = (k + 1) / (N + 1), P(k) = P(k + 1) in exact arithmetic, while the
+// float32 terms may differ in their last place: the exact logs decide,
+// with either of the two observed.
+TEST(BinomialDistribution, SameBitsAsThePlainComputationAtTies) {
+    build_ln_factorial();
+    for (int n = 2; n <= 60; ++n)
+        for (int k = 0; k < n; ++k) {
+            const double p = (k + 1.0) / (n + 1);
+            for (int x : {k, k + 1}) {
+                SCOPED_TRACE(::testing::Message() << "p " << p << " x " << x << " N " << n);
+                expect_same_bits(compute_binomial_distribution(p, x, n, ln_factorial),
+                                 reference::distribution(p, x, n));
+            }
+        }
 }
 
 }  // namespace
