@@ -34,85 +34,89 @@ struct TwinSum {
 
 float single(double term) { return static_cast<float>(term); }
 
-// P(i) at full precision, from the coefficient of the float32 table.
-double binomial_term(const BinomialLogPowers& powers, int n, int i, const float* ln_factorials) {
-    const double log_term = table_log_choose(n, i, ln_factorials) + powers(i);
-    return log_term < LOG_OF_ZERO_TERM ? 0.0 : std::exp(log_term);
-}
+// exp(log_term), without the call where it gives exactly 0.
+double term_of_log(double log_term) { return log_term < LOG_OF_ZERO_TERM ? 0.0 : std::exp(log_term); }
 
 // Which terms the exact test counts with P(x): the float32 terms settle
-// those up to P(x) plus the limit, the exact logs the others.
+// those up to P(x) plus the limit, the exact logs the few others.
 class TieDecision {
 public:
-    TieDecision(double observed, const BinomialLogPowers& powers, int n, int x)
+    TieDecision(double observed, BinomialLogPowers powers, int n, int x)
         : powers_(powers),
           n_(n),
           limit_(static_cast<float>(single(observed) + BINOMIAL_TIE_LIMIT)),
           log_observed_(exact_log(x)) {}
 
-    bool counts(int i, double term) const {
-        return single(term) <= limit_ || as_or_less_likely(exact_log(i), log_observed_);
-    }
+    bool counts(int i, double term) const { return single(term) <= limit_ || exact_counts(i); }
 
 private:
     double exact_log(int i) const { return log_choose(n_, i) + powers_(i); }
+    // Out of the summing loops' way, so that their sums stay in registers.
+    [[gnu::cold, gnu::noinline]] bool exact_counts(int i) const {
+        return as_or_less_likely(exact_log(i), log_observed_);
+    }
 
-    const BinomialLogPowers& powers_;
+    BinomialLogPowers powers_;
     int n_;
     float limit_;
     double log_observed_;
 };
 
-// P(0..n), used as float32 in the sums, and beside each what it adds to
-// the exact test: itself where it counts with P(x), else 0, which leaves
-// the sum as it is.  On the stack: n is at most the table's last index.
-struct Terms {
-    std::array<double, LN_FACTORIAL_MAX + 1> value{};
-    std::array<double, LN_FACTORIAL_MAX + 1> tested{};
+// P(0..n) at full precision, used as float32 in the sums; on the stack, n
+// being at most the table's last index.
+using Terms = std::array<double, LN_FACTORIAL_MAX + 1>;
 
-    Terms(double p, int x, int n, const float* ln_factorials) {
-        const BinomialLogPowers powers(n, p);
-        const TieDecision ties(binomial_term(powers, n, x, ln_factorials), powers, n, x);
-        for (int i = 0; i <= n; ++i) {
-            value[i] = binomial_term(powers, n, i, ln_factorials);
-            tested[i] = ties.counts(i, value[i]) ? value[i] : 0.0;
-        }
+// P(i) and P(n - i) side by side from the coefficients of the float32
+// table: where their logs are the same double (p = 1/2), so is exp of
+// them, and one call gives both.
+void fill_terms(Terms& terms, const BinomialLogPowers& powers, int n, const float* ln_factorials) {
+    for (int i = 0, mirror = n; i <= mirror; ++i, --mirror) {
+        const double log_term = table_log_choose(n, i, ln_factorials) + powers(i);
+        const double log_mirror = table_log_choose(n, mirror, ln_factorials) + powers(mirror);
+        terms[i] = term_of_log(log_term);
+        terms[mirror] = log_mirror == log_term ? terms[i] : term_of_log(log_mirror);
     }
-};
+}
 
 // What one pass over the terms sums, side by side: the exact test, P(X < x)
-// and P(X > x).  The loops hold no call, so the sums stay in registers.
+// and P(X > x).  A term the exact test leaves out adds 0, which leaves its
+// sum as it is.
 struct PassSums {
     TwinSum two_tailed;
     TwinSum below;
     TwinSum above;
 };
 
-PassSums sum_terms(const Terms& terms, int x, int n) {
-    PassSums sums;
+PassSums sum_terms(const Terms& terms, const TieDecision& ties, int x, int n) {
+    TwinSum two_tailed;
+    TwinSum below;
     for (int i = 0; i < x; ++i) {
-        sums.two_tailed.add(terms.tested[i]);
-        sums.below.add(terms.value[i]);
+        two_tailed.add(ties.counts(i, terms[i]) ? terms[i] : 0.0);
+        below.add(terms[i]);
     }
-    sums.two_tailed.add(terms.tested[x]);
+    two_tailed.add(terms[x]);
+    TwinSum above;
     for (int i = x + 1; i <= n; ++i) {
-        sums.two_tailed.add(terms.tested[i]);
-        sums.above.add(terms.value[i]);
+        two_tailed.add(ties.counts(i, terms[i]) ? terms[i] : 0.0);
+        above.add(terms[i]);
     }
-    return sums;
+    return {two_tailed, below, above};
 }
 
 // Walks from one end (start, step +1 or -1) and gives each level the tail
 // before the term that makes the sum reach its threshold; one term may pass
-// several levels.
-void walk_tail(const std::array<double, LN_FACTORIAL_MAX + 1>& terms, int n, int start, int step, TailLine* lines) {
+// several levels.  Between levels the walk only adds.
+void walk_tail(const Terms& terms, int n, int start, int step, TailLine* lines) {
     TwinSum cum;
-    int level = 0;
-    for (int i = start; level < BINOMIAL_TAIL_LEVELS && i >= 0 && i <= n; i += step) {
-        const double reached = static_cast<double>(cum.single) + single(terms[i]);
-        for (; level < BINOMIAL_TAIL_LEVELS && BINOMIAL_TAIL_THRESHOLDS[level] <= reached; ++level)
-            lines[level] = {cum.twin > 0, i - step, cum.value()};
-        cum.add(terms[i]);
+    int i = start;
+    for (int level = 0; level < BINOMIAL_TAIL_LEVELS; ++level) {
+        const double threshold = BINOMIAL_TAIL_THRESHOLDS[level];
+        for (; i >= 0 && i <= n; i += step) {
+            if (threshold <= static_cast<double>(cum.single) + single(terms[i])) break;
+            cum.add(terms[i]);
+        }
+        if (i < 0 || i > n) return;
+        lines[level] = {cum.twin > 0, i - step, cum.value()};
     }
 }
 
@@ -126,9 +130,10 @@ double far_tail(const TwinSum& direct, const TwinSum& other, double point) {
 }  // namespace
 
 BinomialDistribution compute_binomial_distribution(double p, int x, int n, const float* ln_factorials) {
-    const Terms all(p, x, n, ln_factorials);
-    const auto& terms = all.value;
-    const PassSums sums = sum_terms(all, x, n);
+    const BinomialLogPowers powers(n, p);
+    Terms terms{};
+    fill_terms(terms, powers, n, ln_factorials);
+    const PassSums sums = sum_terms(terms, TieDecision(terms[x], powers, n, x), x, n);
     BinomialDistribution result{};
     result.two_tailed_p = std::min(sums.two_tailed.value(), 1.0);
     result.tails_shown = n >= BINOMIAL_TAILS_MIN_TRIALS;
