@@ -33,9 +33,10 @@ double ln_double_factorial(int df) {
 
 // x^m e^(-x/2) / df!!.  Past a few hundred degrees of freedom x^m or df!!
 // overflow a double (and the quotient would come out infinite or undefined),
-// so there the factor is formed through logarithms.
+// so there the factor is formed through logarithms.  x^1 is x itself, as
+// pow gives it for every float between the cuts, without pow's cost.
 double chi_square_leading_factor(double x, int m, int df) {
-    const double power = std::pow(x, static_cast<double>(m));
+    const double power = m == 1 ? x : std::pow(x, static_cast<double>(m));
     const double den = double_factorial(df);
     if (std::isfinite(power) && std::isfinite(den)) return power * std::exp(-x / 2) / den;
     return std::exp(m * std::log(x) - x / 2 - ln_double_factorial(df));
@@ -48,6 +49,27 @@ double normal_upper_tail(double z) {
     return 0.5 / std::pow(p, 4.0);
 }
 
+// Power series of the lower regularised incomplete gamma function: terms
+// x / (df + 2), x^2 / ((df + 2)(df + 4)), ... after 1; the first term at or
+// below the stop is still added.  The quotients x / k are divided two at a
+// time, in one vector division whose lanes round as a lone division does:
+// the divisions, not the products, held the loop back.
+double gamma_series(double x, int df) {
+    using Pair = double __attribute__((vector_size(16)));
+    double term = 1.0;
+    double sum = 1.0;
+    for (int k = df + 2;; k += 4) {
+        const Pair quotients = Pair{x, x} / Pair{static_cast<double>(k), static_cast<double>(k + 2)};
+        term *= quotients[0];
+        sum += term;
+        if (!(term > SERIES_STOP)) break;
+        term *= quotients[1];
+        sum += term;
+        if (!(term > SERIES_STOP)) break;
+    }
+    return sum;
+}
+
 }  // namespace
 
 double compute_chi_square_p(float x, int df) {
@@ -57,17 +79,7 @@ double compute_chi_square_p(float x, int df) {
     const int m = (df + 1) / 2;
     const double g = chi_square_leading_factor(xd, m, df);
     const double h = (df % 2 != 0) ? std::sqrt(2 / (xd * PI)) : 1.0;
-    // Power series of the lower regularised incomplete gamma function; the
-    // first term at or below the stop is still added.
-    double term = 1.0;
-    double sum = 1.0;
-    int k = df;
-    do {
-        k += 2;
-        term *= xd / k;
-        sum += term;
-    } while (term > SERIES_STOP);
-    const double r = 1 - h * g * sum;
+    const double r = 1 - h * g * gamma_series(xd, df);
     return r < 0 ? 0.0 : r;
 }
 

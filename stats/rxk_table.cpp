@@ -67,6 +67,7 @@ double component_at(const ContingencyTable& table, const Margins& m, int i, int 
 
 void partition(const ContingencyTable& table, int r, int k, const Margins& m, RxkAnalysis& result) {
     const double starred_below = 0.05 / (r - 1) / (k - 1);
+    result.components.reserve((r - 1) * (k - 1));
     for (int j = 2; j <= k; ++j)
         for (int i = 2; i <= r; ++i) {
             const double component = component_at(table, m, i, j);

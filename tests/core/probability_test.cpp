@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <cmath>
+#include <cstdint>
 #include <cstdio>
 
 #include "stats/ln_factorial.h"
@@ -85,6 +88,48 @@ TEST(ProbabilityTest, LargeDegreesOfFreedom) {
     EXPECT_NEAR(compute_chi_square_p(249.0f, 240), 0.3313793, 1e-6);
     const double far = compute_chi_square_p(249.0f, 40000);
     EXPECT_NEAR(far, 1.0, 1e-9);
+}
+
+// The chi-square tail the plain way, one division per series term, kept as
+// the reference for every bit of the computed p.
+double plain_chi_square_p(float x, int df) {
+    if (x < 1.0f) return 1.0;
+    if (x > 250.0f) return 0.0;
+    const double xd = x;
+    const int m = (df + 1) / 2;
+    double power = std::pow(xd, static_cast<double>(m));
+    double den = 1.0;
+    double ln_den = 0.0;
+    for (int factor = df; factor >= 2; factor -= 2) {
+        den *= factor;
+        ln_den += std::log(static_cast<double>(factor));
+    }
+    const double g = std::isfinite(power) && std::isfinite(den) ? power * std::exp(-xd / 2) / den
+                                                                : std::exp(m * std::log(xd) - xd / 2 - ln_den);
+    const double h = (df % 2 != 0) ? std::sqrt(2 / (xd * 3.141592653589793)) : 1.0;
+    double term = 1.0;
+    double sum = 1.0;
+    int k = df;
+    do {
+        k += 2;
+        term *= xd / k;
+        sum += term;
+    } while (term > 1e-9);
+    const double r = 1 - h * g * sum;
+    return r < 0 ? 0.0 : r;
+}
+
+// Every bit of p against the reference from below the lower cut to above
+// the upper, at the degrees of freedom of 2 x 2 to 7 x 7 tables and far
+// beyond, where the series runs from a few terms to hundreds.
+TEST(ProbabilityTest, ChiSquareSameBitsAsThePlainSeries) {
+    const int dfs[] = {1, 2, 3, 4, 5, 6, 8, 9, 12, 15, 16, 20, 24, 25, 30, 36, 100, 240, 300};
+    for (int df : dfs)
+        for (float x = 0.99f; x <= 251.0f; x = std::nextafter(x * 1.0007f, 300.0f)) {
+            const double got = compute_chi_square_p(x, df);
+            const double expected = plain_chi_square_p(x, df);
+            ASSERT_EQ(std::bit_cast<uint64_t>(got), std::bit_cast<uint64_t>(expected)) << "x " << x << " df " << df;
+        }
 }
 
 class MedianRankTest : public ::testing::Test {
