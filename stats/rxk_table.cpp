@@ -7,7 +7,9 @@
 
 namespace {
 
-// Totals as doubles: their products reach far past 32 bits.
+// Totals as doubles: their products reach far past 32 bits.  Summed as
+// integers: at most 49 counts of 32 bits, exact in either, so the doubles
+// are the ones a sum in double gives, without its wait on each addition.
 struct Margins {
     double row[MAX_TABLE_DIM + 1] = {};
     double column[MAX_TABLE_DIM + 1] = {};
@@ -15,13 +17,21 @@ struct Margins {
 };
 
 Margins margins_of(const ContingencyTable& table, int r, int k) {
-    Margins m;
+    int64_t row[MAX_TABLE_DIM + 1] = {};
+    int64_t column[MAX_TABLE_DIM + 1] = {};
     for (int i = 1; i <= r; ++i)
         for (int j = 1; j <= k; ++j) {
-            m.row[i] += table.count[i][j];
-            m.column[j] += table.count[i][j];
-            m.n += table.count[i][j];
+            row[i] += table.count[i][j];
+            column[j] += table.count[i][j];
         }
+    Margins m;
+    int64_t n = 0;
+    for (int i = 1; i <= r; ++i) {
+        m.row[i] = static_cast<double>(row[i]);
+        n += row[i];
+    }
+    for (int j = 1; j <= k; ++j) m.column[j] = static_cast<double>(column[j]);
+    m.n = static_cast<double>(n);
     return m;
 }
 
@@ -43,11 +53,12 @@ RxkRule sum_chi_square(const ContingencyTable& table, int r, int k, const Margin
     return small > r * k / 5 ? RxkRule::TooManyBelowFive : RxkRule::None;
 }
 
+// An integer sum, exact as the margins are.
 double sum_block(const ContingencyTable& table, int rows_from, int rows_to, int columns_from, int columns_to) {
-    double sum = 0;
+    int64_t sum = 0;
     for (int l = rows_from; l <= rows_to; ++l)
         for (int m = columns_from; m <= columns_to; ++m) sum += table.count[l][m];
-    return sum;
+    return static_cast<double>(sum);
 }
 
 double component_at(const ContingencyTable& table, const Margins& m, int i, int j) {
