@@ -19,8 +19,8 @@ constexpr double LOG_OF_ZERO_TERM = -750;
 // A float32 sum of the float32 terms, and beside it the full-precision
 // terms summed in double, which stand in for it where float32 underflows.
 // The float32 sum is taken in float32: one rounding of the exact sum, the
-// same float32 as the sum in double rounded (double has more than twice
-// float32's digits, so the second rounding cannot move the first).
+// same float32 as the sum rounded to double first (53 bits against 2 x 24
+// + 2: that rounding cannot move the float32 the exact sum rounds to).
 struct TwinSum {
     float single = 0.0f;
     double twin = 0.0;

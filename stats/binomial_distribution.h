@@ -33,6 +33,6 @@ struct BinomialDistribution {
     double less;     // P(X < x)
 };
 
-// 0 < p < 1, 0 <= x <= n, n >= 1 and n at most the last index of
-// ln_factorials (the float32 table of ln(k!)).
+// 0 < p < 1, 0 <= x <= n, 1 <= n <= LN_FACTORIAL_MAX and ln_factorials
+// the float32 table of ln(k!) up to n.
 BinomialDistribution compute_binomial_distribution(double p, int x, int n, const float* ln_factorials);
