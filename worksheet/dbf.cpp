@@ -277,6 +277,91 @@ std::size_t record_buffer_size(unsigned record_length) {
     return records_per_block(record_length) * record_length + READ_AHEAD;
 }
 
+// ---- whole records, the common case, without a call per cell ----------------
+
+// The first byte from p on that is no blank (0x20), looked at eight at a
+// time; end or beyond when there is none before end.  p is before end, so
+// the eight bytes at it are in the record buffer, and so on.
+const unsigned char* first_non_space(const unsigned char* p, const unsigned char* end) {
+    for (;;) {
+        const std::uint64_t not_blank = non_blank_bytes(load_word(p));
+        if (not_blank != 0) return p + std::countr_zero(not_blank) / 8;
+        p += 8;
+        if (p >= end) return p;
+    }
+}
+
+// The cell of one field of a whole record, written into cell; false when
+// the field gives none.  Texts padded with blanks and numbers of the form
+// [-]digits[.digits] after blanks take a short way: each has a first byte
+// that cleans to no blank, so the general reading would find the same
+// first byte and then take the same short way.  Every other field goes the
+// general way from its start.
+bool read_whole_field(const Field& field, const unsigned char* record, const unsigned char* readable_end,
+                      Cell* cell) {
+    const unsigned char* bytes = record + field.begin;
+    const unsigned char* end = record + field.end;
+    if (field.type == 'N' || field.type == 'C' || field.type == 'L') {
+        const unsigned char* first = first_non_space(bytes, end);
+        if (first >= end) return false;
+        double number = 0.0;
+        if (field.type == 'N' && read_plain_decimal(reinterpret_cast<const char*>(first),
+                                                    reinterpret_cast<const char*>(end), &number)) {
+            cell->kind = CELL_NUMBER;
+            cell->value = static_cast<float>(number);
+            return true;
+        }
+        if (field.type != 'N' && clean_padded_text(first, end, readable_end, cell->text)) {
+            cell->kind = CELL_TEXT;
+            return true;
+        }
+    }
+    const FieldValue value = field_value(field.type, bytes, end, readable_end);
+    if (value.kind == FieldValue::Empty) return false;
+    fill_cell(cell, value, end, readable_end);
+    return true;
+}
+
+// The fields of a whole record that can give a cell, each with its column.
+struct ColumnField {
+    Field field;
+    int column;
+};
+
+std::vector<ColumnField> fields_of_whole_records(const std::vector<Field>& fields, unsigned record_length) {
+    std::vector<ColumnField> kept;
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        const Field& field = fields[i];
+        const int end = std::min(field.end, static_cast<int>(record_length));
+        const bool gives_cells = field.type == 'C' || field.type == 'L' || field.type == 'N' || field.type == 'D';
+        if (gives_cells && end > field.begin) kept.push_back({Field{field.type, field.begin, end}, static_cast<int>(i)});
+    }
+    return kept;
+}
+
+// Loads one whole record as row, taking the cells from the fresh records;
+// false, with nothing done, unless there is room for a cell from every
+// field both in memory (so the watch would not look during the record) and
+// among the fresh records.
+bool load_whole_record(const unsigned char* record, int row, const std::vector<ColumnField>& fields,
+                       const unsigned char* readable_end, MemoryWatch& memory) {
+    if (!BYTE_WORDS || memory.cells_before_next_look < fields.size()) return false;
+    const FreshCells fresh = fresh_cells();
+    if (static_cast<std::size_t>(fresh.end - fresh.next) < fields.size()) return false;
+    Cell* next = fresh.next;
+    Cell** slots = &cell_slot(row, 0);
+    int last_column = 0;
+    for (const ColumnField& field : fields) {
+        if (!read_whole_field(field.field, record, readable_end, next)) continue;
+        slots[field.column] = next++;
+        last_column = field.column;
+    }
+    const int taken = static_cast<int>(next - fresh.next);
+    memory.cells_before_next_look -= static_cast<unsigned long>(taken);
+    if (taken > 0) take_fresh_cells(taken, row, last_column);
+    return true;
+}
+
 // Loads the records; returns nullptr, or the status when memory ran low.
 const char* read_records(std::FILE* stream, unsigned header_length, unsigned record_length,
                          std::uint32_t record_count, const std::vector<Field>& fields,
@@ -287,6 +372,7 @@ const char* read_records(std::FILE* stream, unsigned header_length, unsigned rec
     const std::uint32_t rows = std::min(record_count, static_cast<std::uint32_t>(MAX_ROWS));
     if (std::fseek(stream, static_cast<long>(header_length), SEEK_SET) != 0) return nullptr;
     std::size_t block_got = 0;
+    const std::vector<ColumnField> whole_record_fields = fields_of_whole_records(fields, record_length);
     for (std::uint32_t j = 0; j < rows; ++j) {
         const std::size_t start = j % per_block * record_length;
         if (start == 0) block_got = std::fread(block, 1, std::min<std::size_t>(per_block, rows - j) * record_length, stream);
@@ -294,6 +380,9 @@ const char* read_records(std::FILE* stream, unsigned header_length, unsigned rec
         if (block_got <= start) break;
         const int got = static_cast<int>(std::min<std::size_t>(record_length, block_got - start));
         const unsigned char* record = block + start;
+        if (got == static_cast<int>(record_length) &&
+            load_whole_record(record, static_cast<int>(j), whole_record_fields, readable_end, memory))
+            continue;
         for (std::size_t i = 0; i < fields.size(); ++i) {
             const Field& field = fields[i];
             const int end = std::min(field.end, got);

@@ -125,6 +125,16 @@ Cell* alloc_cell(int16_t row, int16_t column) {
     return cell;
 }
 
+FreshCells fresh_cells() {
+    if (first_free_record != NO_RECORD) return {nullptr, nullptr};
+    return {cell_block + records_taken, cell_block + MAX_CELLS};
+}
+
+void take_fresh_cells(int count, int last_row, int last_column) {
+    records_taken += count;
+    widen_extent_bound(last_row, last_column);
+}
+
 void free_cell(int16_t row, int16_t column) {
     Cell*& slot = cell_slot(row, column);
     if (slot == nullptr) return;

@@ -73,6 +73,19 @@ void bind_name_tables();
 // A new, uninitialised cell put into the empty slot (row, column); null
 // when the block of cells is used up.
 Cell* alloc_cell(int16_t row, int16_t column);
+// Cell records for a loader that fills many empty slots at once, handed out
+// by moving a pointer instead of a call each: the records from next to end
+// have held no cell since the block was last taken back.  None while
+// records freed alone wait to be used again (those go first).  The loader
+// puts the records it uses, in order from next, into empty slots, then
+// tells take_fresh_cells how many, and the furthest row and column it
+// filled (as alloc_cell would have noted them for the extent).
+struct FreshCells {
+    Cell* next;
+    Cell* end;
+};
+FreshCells fresh_cells();
+void take_fresh_cells(int count, int last_row, int last_column);
 void free_cell(int16_t row, int16_t column);
 // Code that moves cells by writing the slots itself calls this afterwards:
 // update_extent then looks at the grid again.  (Cells made and freed
