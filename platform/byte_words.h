@@ -39,15 +39,25 @@ inline int first_non_digit(std::uint64_t x) {
     return non_digit == 0 ? 8 : std::countr_zero(non_digit) / 8;
 }
 
-// The value of the first count (1 to 8) digits in x, as first_non_digit has
-// them: moved to the top so that zeros lead, then combined in pairs, fours
-// and the eight.
-inline std::uint64_t value_of_digits(std::uint64_t x, int count) {
-    x <<= 8 * (8 - count);
+// The high bit of each byte of word that is no digit; exact for every byte
+// (no carry crosses from one byte to the next), where first_non_digit is
+// right only about the first.
+inline std::uint64_t non_digit_bytes(std::uint64_t word) {
+    const std::uint64_t x = word ^ ('0' * EVERY_BYTE);
+    return (((x & ~HIGH_BITS) + 0x76 * EVERY_BYTE) | x) & HIGH_BITS;
+}
+
+// The value of eight digit values (0 to 9) in x, the first byte the
+// highest digit: combined in pairs, fours and the eight.
+inline std::uint64_t value_of_eight_digits(std::uint64_t x) {
     x = x * 10 + (x >> 8);
     constexpr std::uint64_t PAIRS = 0x000000FF000000FFULL;
     return (((x & PAIRS) * (100 + (1000000ULL << 32))) + (((x >> 16) & PAIRS) * (1 + (10000ULL << 32)))) >> 32;
 }
+
+// The value of the first count (1 to 8) digits in x, as first_non_digit has
+// them: moved to the top so that zeros lead.
+inline std::uint64_t value_of_digits(std::uint64_t x, int count) { return value_of_eight_digits(x << 8 * (8 - count)); }
 
 // The number of a text that is exactly [-] digits [. digits], one to eight
 // bytes with a digit at least, where eight bytes from begin may be looked

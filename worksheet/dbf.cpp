@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include <emmintrin.h>
+
 #include "platform/byte_words.h"
 #include "platform/dos.h"
 #include "platform/safe_save.h"
@@ -100,11 +102,23 @@ int clean_field_text(const unsigned char* bytes, const unsigned char* end, const
     return n;
 }
 
+// The first six characters of text (the first byte the first) and the NUL
+// into a cell's text, stored from the register in parts: a copy of seven
+// bytes would go through memory and stall the next load.
+void store_cell_text(std::uint64_t text, char* out) {
+    static_assert(CELL_TEXT_MAX == 6);
+    const auto first_four = static_cast<std::uint32_t>(text);
+    const auto next_two = static_cast<std::uint16_t>(text >> 32);
+    std::memcpy(out, &first_four, sizeof first_four);
+    std::memcpy(out + 4, &next_two, sizeof next_two);
+    out[6] = '\0';
+}
+
 // A text field as most files have it, padded: within eight bytes from
 // `first`, printable ASCII without a blank, then only blanks.  Its cleaned
 // text then comes from one word (letters upper-cased, the blanks one blank)
 // into the cell's zero-filled text; false for any other field.
-bool clean_padded_text(const unsigned char* first, const unsigned char* end, const unsigned char* readable_end,
+[[gnu::always_inline]] inline bool clean_padded_text(const unsigned char* first, const unsigned char* end, const unsigned char* readable_end,
                        char* out) {
     const int length = static_cast<int>(end - first);
     if (!BYTE_WORDS || length > 8 || readable_end - first < 8) return false;
@@ -119,14 +133,7 @@ bool clean_padded_text(const unsigned char* first, const unsigned char* end, con
     const std::uint64_t lower_case = at_least('a') & ~at_least('z' + 1);
     std::uint64_t text = first_bytes(word ^ (lower_case >> 2), printable);
     if (printable < length) text |= std::uint64_t{' '} << (8 * printable);
-    // Six characters and the NUL, stored from the register in parts: a copy
-    // of seven bytes would go through memory and stall the next load.
-    static_assert(CELL_TEXT_MAX == 6);
-    const auto first_four = static_cast<std::uint32_t>(text);
-    const auto next_two = static_cast<std::uint16_t>(text >> 32);
-    std::memcpy(out, &first_four, sizeof first_four);
-    std::memcpy(out + 4, &next_two, sizeof next_two);
-    out[6] = '\0';
+    store_cell_text(text, out);
     return true;
 }
 
@@ -265,9 +272,11 @@ struct MemoryWatch {
 
 // Records are read many at a time, whole ones, with one read: at least a
 // block of RECORD_BLOCK_BYTES.  Eight bytes after the block may be looked at
-// by number reading.
+// by number reading, and eight before it: the last word of a short field
+// at the start of a record.
 constexpr std::size_t RECORD_BLOCK_BYTES = 32768;
 constexpr std::size_t READ_AHEAD = 8;
+constexpr std::size_t READ_BEHIND = 8;
 
 std::size_t records_per_block(unsigned record_length) {
     return record_length >= RECORD_BLOCK_BYTES ? 1 : RECORD_BLOCK_BYTES / (record_length + (record_length == 0));
@@ -291,42 +300,160 @@ const unsigned char* first_non_space(const unsigned char* p, const unsigned char
     }
 }
 
+// What a short way makes of a field: a cell, surely none, or no decision
+// (the general reading then takes the field from its start).
+enum class Quick { Cell, NoCell, Undecided };
+
+constexpr std::uint64_t BLANKS = ' ' * EVERY_BYTE;
+
+// Which of the eight bytes compared, bit i for byte i.
+std::uint64_t byte_bits(__m128i compared) { return static_cast<std::uint64_t>(_mm_movemask_epi8(compared)) & 0xFF; }
+
+__m128i bytes_between(__m128i bytes, char above, char below) {
+    return _mm_and_si128(_mm_cmpgt_epi8(bytes, _mm_set1_epi8(above)), _mm_cmplt_epi8(bytes, _mm_set1_epi8(below)));
+}
+
+// Where a number field of at most sixteen bytes lies around its last eight
+// bytes: the bits of the bytes of that word before the field (a shorter
+// field), the bytes of the field before that word (a longer one).
+struct NumberShape {
+    std::uint64_t outside_bits;
+    std::uint64_t outside_bytes;
+    std::uint64_t head_bytes;
+};
+
+// A number field as files mostly have it: blanks, then [-]digits[.digits]
+// of at most eight bytes up to the end of the field, so all in its last
+// eight bytes; the bytes of the word before the field count as blanks.
+// The bytes are sorted into blanks, digits, points and signs at once, and
+// the digits convert at once, the point taken out, into the integer and
+// power of ten that read_plain_decimal finds (which the general reading
+// would take after the same blanks): the same double.
+Quick read_short_number(const unsigned char* begin, const unsigned char* end, const NumberShape& shape,
+                        Cell* cell) {
+    if ((load_word(begin) & shape.head_bytes) != (BLANKS & shape.head_bytes)) return Quick::Undecided;
+    const __m128i bytes = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(end - 8));
+    const std::uint64_t blank = byte_bits(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(' '))) | shape.outside_bits;
+    if (blank == 0xFF) return Quick::NoCell;
+    const __m128i is_digit = bytes_between(bytes, '0' - 1, '9' + 1);
+    const std::uint64_t inside = ~shape.outside_bits;
+    const std::uint64_t digit = byte_bits(is_digit) & inside;
+    const std::uint64_t point = byte_bits(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('.'))) & inside;
+    const std::uint64_t minus = byte_bits(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('-'))) & inside;
+    // Blanks first, the sign only right after them, one point at most, a
+    // digit at least, and nothing else.
+    const std::uint64_t after_blanks = blank + 1;
+    const std::uint64_t misplaced = (blank & after_blanks) | (minus & ~after_blanks) | (point & (point - 1)) |
+                                    ((blank | digit | point | minus) ^ 0xFF);
+    if (misplaced != 0 || digit == 0) return Quick::Undecided;
+    std::uint64_t digits = 0;
+    const __m128i values = _mm_and_si128(_mm_sub_epi8(bytes, _mm_set1_epi8('0')), is_digit);
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(&digits), values);
+    digits &= ~shape.outside_bytes;
+    // The integer part moves up over the point (none: nothing moves).
+    const std::uint64_t integer_part = FIRST_BYTES_MASKS[std::countr_zero(point) & 7];
+    digits = (digits & ~integer_part) | ((digits & integer_part) << 8);
+    const int after_point = std::countl_zero(static_cast<std::uint8_t>(point)) & 7;
+    const double magnitude = static_cast<double>(value_of_eight_digits(digits)) / SMALL_POWERS_OF_TEN[after_point];
+    cell->kind = CELL_NUMBER;
+    cell->value = static_cast<float>(minus != 0 ? -magnitude : magnitude);
+    return Quick::Cell;
+}
+
+// A text field of at most eight bytes as most files have it: printable
+// ASCII without a blank from its first byte, then only blanks.  Its cleaned
+// text is the same as clean_padded_text gives, which the general reading
+// takes for it, as the first byte cleans to no blank.
+Quick read_short_text(const unsigned char* begin, std::uint64_t field_bits, Cell* cell) {
+    const __m128i bytes = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(begin));
+    const std::uint64_t graphic = byte_bits(bytes_between(bytes, ' ', 0x7F));
+    const std::uint64_t blank = byte_bits(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(' ')));
+    const int printable = std::countr_zero((~graphic & field_bits) | (field_bits + 1));
+    if (printable == 0 || (field_bits & ~blank) >> printable != 0) return Quick::Undecided;
+    const __m128i lower_case = bytes_between(bytes, 'a' - 1, 'z' + 1);
+    std::uint64_t text = 0;
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(&text),
+                     _mm_xor_si128(bytes, _mm_and_si128(lower_case, _mm_set1_epi8(0x20))));
+    text &= FIRST_BYTES_MASKS[printable];
+    if ((field_bits >> printable) != 0) text |= std::uint64_t{' '} << (8 * printable);
+    store_cell_text(text, cell->text);
+    cell->kind = CELL_TEXT;
+    return Quick::Cell;
+}
+
+// A text field padded as most files have it: the cleaned text of the
+// bytes from the first that is no blank (0x20); that byte cleans to no
+// blank when clean_padded_text takes the field, so the general reading
+// would find the same first byte and take the same short way.
+Quick read_padded_text(const unsigned char* begin, const unsigned char* end, const unsigned char* readable_end,
+                       Cell* cell) {
+    const unsigned char* first = first_non_space(begin, end);
+    if (first >= end) return Quick::NoCell;
+    if (!clean_padded_text(first, end, readable_end, cell->text)) return Quick::Undecided;
+    cell->kind = CELL_TEXT;
+    return Quick::Cell;
+}
+
+// A field of a whole record that can give a cell, with its column and the
+// short way it may take.
+struct ColumnField {
+    enum Way { ShortNumber, ShortText, Text, General };
+    Field field;
+    int column;
+    Way way;
+    NumberShape number_shape;
+    std::uint64_t field_bits;  // of a short text
+};
+
 // The cell of one field of a whole record, written into cell; false when
-// the field gives none.  Texts padded with blanks and numbers of the form
-// [-]digits[.digits] after blanks take a short way: each has a first byte
-// that cleans to no blank, so the general reading would find the same
-// first byte and then take the same short way.  Every other field goes the
-// general way from its start.
-bool read_whole_field(const Field& field, const unsigned char* record, const unsigned char* readable_end,
+// the field gives none.
+bool read_whole_field(const ColumnField& column, const unsigned char* record, const unsigned char* readable_end,
                       Cell* cell) {
-    const unsigned char* bytes = record + field.begin;
-    const unsigned char* end = record + field.end;
-    if (field.type == 'N' || field.type == 'C' || field.type == 'L') {
-        const unsigned char* first = first_non_space(bytes, end);
-        if (first >= end) return false;
-        double number = 0.0;
-        if (field.type == 'N' && read_plain_decimal(reinterpret_cast<const char*>(first),
-                                                    reinterpret_cast<const char*>(end), &number)) {
-            cell->kind = CELL_NUMBER;
-            cell->value = static_cast<float>(number);
-            return true;
-        }
-        if (field.type != 'N' && clean_padded_text(first, end, readable_end, cell->text)) {
-            cell->kind = CELL_TEXT;
-            return true;
-        }
+    const unsigned char* bytes = record + column.field.begin;
+    const unsigned char* end = record + column.field.end;
+    Quick quick = Quick::Undecided;
+    switch (column.way) {
+        case ColumnField::ShortNumber:
+            quick = read_short_number(bytes, end, column.number_shape, cell);
+            break;
+        case ColumnField::ShortText:
+            // A text with leading blanks goes the way of longer texts.
+            if (*bytes != ' ') {
+                quick = read_short_text(bytes, column.field_bits, cell);
+                break;
+            }
+            [[fallthrough]];
+        case ColumnField::Text:
+            quick = read_padded_text(bytes, end, readable_end, cell);
+            break;
+        case ColumnField::General:
+            break;
     }
-    const FieldValue value = field_value(field.type, bytes, end, readable_end);
+    if (quick != Quick::Undecided) return quick == Quick::Cell;
+    const FieldValue value = field_value(column.field.type, bytes, end, readable_end);
     if (value.kind == FieldValue::Empty) return false;
     fill_cell(cell, value, end, readable_end);
     return true;
 }
 
-// The fields of a whole record that can give a cell, each with its column.
-struct ColumnField {
-    Field field;
-    int column;
-};
+constexpr int SHORT_NUMBER_MAX = 16;
+
+ColumnField column_field(const Field& field, int column) {
+    const int width = field.end - field.begin;
+    ColumnField kept{field, column, ColumnField::General, {}, 0};
+    if (field.type == 'C' || field.type == 'L') {
+        kept.way = width <= 8 ? ColumnField::ShortText : ColumnField::Text;
+        kept.field_bits = (1U << std::min(width, 8)) - 1;
+    }
+    if (field.type == 'N' && width <= SHORT_NUMBER_MAX) {
+        kept.way = ColumnField::ShortNumber;
+        const int outside = std::max(8 - width, 0);
+        kept.number_shape.outside_bits = (1U << outside) - 1;
+        kept.number_shape.outside_bytes = FIRST_BYTES_MASKS[outside];
+        kept.number_shape.head_bytes = FIRST_BYTES_MASKS[std::max(width - 8, 0)];
+    }
+    return kept;
+}
 
 std::vector<ColumnField> fields_of_whole_records(const std::vector<Field>& fields, unsigned record_length) {
     std::vector<ColumnField> kept;
@@ -334,7 +461,8 @@ std::vector<ColumnField> fields_of_whole_records(const std::vector<Field>& field
         const Field& field = fields[i];
         const int end = std::min(field.end, static_cast<int>(record_length));
         const bool gives_cells = field.type == 'C' || field.type == 'L' || field.type == 'N' || field.type == 'D';
-        if (gives_cells && end > field.begin) kept.push_back({Field{field.type, field.begin, end}, static_cast<int>(i)});
+        if (gives_cells && end > field.begin)
+            kept.push_back(column_field(Field{field.type, field.begin, end}, static_cast<int>(i)));
     }
     return kept;
 }
@@ -352,7 +480,7 @@ bool load_whole_record(const unsigned char* record, int row, const std::vector<C
     Cell** slots = &cell_slot(row, 0);
     int last_column = 0;
     for (const ColumnField& field : fields) {
-        if (!read_whole_field(field.field, record, readable_end, next)) continue;
+        if (!read_whole_field(field, record, readable_end, next)) continue;
         slots[field.column] = next++;
         last_column = field.column;
     }
@@ -607,16 +735,16 @@ const char* read_dbf_file() {
     notify_busy(true);
     unsigned char header[HEADER_SIZE];
     const char* status = nullptr;
-    unsigned char* block = nullptr;
+    unsigned char* buffer = nullptr;
     if (std::fread(header, 1, sizeof header, stream) != sizeof header) {
         status = DBF_CANNOT_OPEN;
     } else {
         std::uint32_t record_count = read_u32(header + 4);
         unsigned header_length = read_u16(header + 8);
         unsigned record_length = read_u16(header + 10);
-        // Zeroed, and with room after the records, where numbers are read ahead.
-        block = static_cast<unsigned char*>(std::calloc(record_buffer_size(record_length), 1));
-        if (block == nullptr)
+        // Zeroed, and with room around the records, where numbers are read ahead and behind.
+        buffer = static_cast<unsigned char*>(std::calloc(READ_BEHIND + record_buffer_size(record_length), 1));
+        if (buffer == nullptr)
             status = DBF_OUT_OF_MEMORY;
         else if (record_count > static_cast<std::uint32_t>(MAX_ROWS))
             status = DBF_TOO_MANY_ROWS;
@@ -624,10 +752,10 @@ const char* read_dbf_file() {
             status = DBF_TOO_MANY_COLUMNS;
         else
             status = read_records(stream, header_length, record_length, record_count,
-                                  read_descriptors(stream, header_length), block);
+                                  read_descriptors(stream, header_length), buffer + READ_BEHIND);
     }
     notify_busy(false);
-    std::free(block);
+    std::free(buffer);
     // A file refused or loaded only in part keeps no name, whatever the close
     // reports: a save must not put part of it in place of the whole.
     if (status == DBF_OUT_OF_MEMORY) worksheet_modified = 0;
