@@ -405,35 +405,13 @@ struct ColumnField {
     std::uint64_t field_bits;  // of a short text
 };
 
-// The cell of one field of a whole record, written into cell; false when
-// the field gives none.
-bool read_whole_field(const ColumnField& column, const unsigned char* record, const unsigned char* readable_end,
-                      Cell* cell) {
-    const unsigned char* bytes = record + column.field.begin;
-    const unsigned char* end = record + column.field.end;
-    Quick quick = Quick::Undecided;
-    switch (column.way) {
-        case ColumnField::ShortNumber:
-            quick = read_short_number(bytes, end, column.number_shape, cell);
-            break;
-        case ColumnField::ShortText:
-            // A text with leading blanks goes the way of longer texts.
-            if (*bytes != ' ') {
-                quick = read_short_text(bytes, column.field_bits, cell);
-                break;
-            }
-            [[fallthrough]];
-        case ColumnField::Text:
-            quick = read_padded_text(bytes, end, readable_end, cell);
-            break;
-        case ColumnField::General:
-            break;
-    }
-    if (quick != Quick::Undecided) return quick == Quick::Cell;
-    const FieldValue value = field_value(column.field.type, bytes, end, readable_end);
-    if (value.kind == FieldValue::Empty) return false;
+// A field the general way, from its start.
+Quick read_field_generally(char type, const unsigned char* bytes, const unsigned char* end,
+                           const unsigned char* readable_end, Cell* cell) {
+    const FieldValue value = field_value(type, bytes, end, readable_end);
+    if (value.kind == FieldValue::Empty) return Quick::NoCell;
     fill_cell(cell, value, end, readable_end);
-    return true;
+    return Quick::Cell;
 }
 
 constexpr int SHORT_NUMBER_MAX = 16;
@@ -467,26 +445,90 @@ std::vector<ColumnField> fields_of_whole_records(const std::vector<Field>& field
     return kept;
 }
 
-// Loads one whole record as row, taking the cells from the fresh records;
-// false, with nothing done, unless there is room for a cell from every
-// field both in memory (so the watch would not look during the record) and
-// among the fresh records.
-bool load_whole_record(const unsigned char* record, int row, const std::vector<ColumnField>& fields,
-                       const unsigned char* readable_end, MemoryWatch& memory) {
-    if (!BYTE_WORDS || memory.cells_before_next_look < fields.size()) return false;
+// Whole records one after the other in the block, the first as row.
+struct RecordRun {
+    const unsigned char* first;
+    std::size_t record_length;
+    int row;
+    int count;
+    const unsigned char* readable_end;
+};
+
+// The cells of one column down the run, taken in order from next, each by
+// its short way or else the general one; returns the record after the last
+// taken, and widens last_row to the last row given a cell.  Everything the
+// loop needs is copied in, as the cells it writes might alias it.
+template <typename ShortWay>
+Cell* load_column_by(ShortWay short_way, const Field field, int column, const RecordRun run, Cell* next,
+                     int& last_row) {
+    const unsigned char* record = run.first;
+    Cell** slot = &cell_slot(run.row, column);
+    int last = -1;
+    for (int r = 0; r < run.count; ++r, record += run.record_length, slot += MAX_COLS) {
+        const unsigned char* bytes = record + field.begin;
+        const unsigned char* end = record + field.end;
+        Quick quick = short_way(bytes, end, next);
+        if (quick == Quick::Undecided) quick = read_field_generally(field.type, bytes, end, run.readable_end, next);
+        if (quick != Quick::Cell) continue;
+        *slot = next++;
+        last = r;
+    }
+    if (last >= 0) last_row = std::max(last_row, run.row + last);
+    return next;
+}
+
+Cell* load_column(const ColumnField& column, const RecordRun& run, Cell* next, int& last_row) {
+    const unsigned char* readable_end = run.readable_end;
+    switch (column.way) {
+        case ColumnField::ShortNumber:
+            return load_column_by(
+                [shape = column.number_shape](const unsigned char* bytes, const unsigned char* end, Cell* cell) {
+                    return read_short_number(bytes, end, shape, cell);
+                },
+                column.field, column.column, run, next, last_row);
+        case ColumnField::ShortText:
+            return load_column_by(
+                [field_bits = column.field_bits, readable_end](const unsigned char* bytes, const unsigned char* end,
+                                                               Cell* cell) {
+                    // A text with leading blanks goes the way of longer texts.
+                    if (*bytes != ' ') return read_short_text(bytes, field_bits, cell);
+                    return read_padded_text(bytes, end, readable_end, cell);
+                },
+                column.field, column.column, run, next, last_row);
+        case ColumnField::Text:
+            return load_column_by(
+                [readable_end](const unsigned char* bytes, const unsigned char* end, Cell* cell) {
+                    return read_padded_text(bytes, end, readable_end, cell);
+                },
+                column.field, column.column, run, next, last_row);
+        case ColumnField::General:
+            break;
+    }
+    return load_column_by([](const unsigned char*, const unsigned char*, Cell*) { return Quick::Undecided; },
+                          column.field, column.column, run, next, last_row);
+}
+
+// Loads a run of whole records column by column, taking the cells from the
+// fresh records; false, with nothing done, unless there is room for a cell
+// from every field of every record both in memory (so the watch would not
+// look during the run) and among the fresh records.  Which records hold the
+// cells makes no difference to the worksheet.
+bool load_whole_records(const RecordRun& run, const std::vector<ColumnField>& fields, MemoryWatch& memory) {
+    const std::size_t most = fields.size() * static_cast<std::size_t>(run.count);
+    if (!BYTE_WORDS || memory.cells_before_next_look < most) return false;
     const FreshCells fresh = fresh_cells();
-    if (static_cast<std::size_t>(fresh.end - fresh.next) < fields.size()) return false;
+    if (static_cast<std::size_t>(fresh.end - fresh.next) < most) return false;
     Cell* next = fresh.next;
-    Cell** slots = &cell_slot(row, 0);
-    int last_column = 0;
-    for (const ColumnField& field : fields) {
-        if (!read_whole_field(field, record, readable_end, next)) continue;
-        slots[field.column] = next++;
-        last_column = field.column;
+    int last_row = -1;
+    int last_column = -1;
+    for (const ColumnField& column : fields) {
+        Cell* const before = next;
+        next = load_column(column, run, next, last_row);
+        if (next != before) last_column = column.column;
     }
     const int taken = static_cast<int>(next - fresh.next);
     memory.cells_before_next_look -= static_cast<unsigned long>(taken);
-    if (taken > 0) take_fresh_cells(taken, row, last_column);
+    if (taken > 0) take_fresh_cells(taken, last_row, last_column);
     return true;
 }
 
@@ -508,9 +550,14 @@ const char* read_records(std::FILE* stream, unsigned header_length, unsigned rec
         if (block_got <= start) break;
         const int got = static_cast<int>(std::min<std::size_t>(record_length, block_got - start));
         const unsigned char* record = block + start;
-        if (got == static_cast<int>(record_length) &&
-            load_whole_record(record, static_cast<int>(j), whole_record_fields, readable_end, memory))
+        // The whole records left in the block at once, where there is room;
+        // else this one alone.
+        const RecordRun run{record, record_length, static_cast<int>(j),
+                            static_cast<int>((block_got - start) / record_length), readable_end};
+        if (run.count > 0 && load_whole_records(run, whole_record_fields, memory)) {
+            j += static_cast<std::uint32_t>(run.count) - 1;
             continue;
+        }
         for (std::size_t i = 0; i < fields.size(); ++i) {
             const Field& field = fields[i];
             const int end = std::min(field.end, got);
