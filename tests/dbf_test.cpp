@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -236,6 +237,105 @@ TEST_F(DbfFiles, TextFieldsCleanAsDescribedWhateverTheirBytes) {
         for (int r = 0; r < FIELDS_PER_WIDTH; ++r) {
             ASSERT_EQ(text_at(r, 0), expected[r]) << "width " << width << " field '" << records[r] << "'";
             ASSERT_EQ(text_at(r, 1), "N:7");
+        }
+    }
+}
+
+// Memory with room for one more cell at each look: the reader then takes
+// every field alone, the general way, where whole records otherwise go
+// column by column, most fields by a short way.
+unsigned long memory_for_one_cell_per_look() { return LOW_MEMORY_LIMIT + 63; }
+
+// What a loaded slot holds, every byte that means something.
+struct LoadedCell {
+    bool present = false;
+    char kind = 0;
+    std::uint32_t value_bits = 0;
+    std::string text;
+    bool operator==(const LoadedCell&) const = default;
+};
+
+std::vector<LoadedCell> loaded_cells(int rows, int columns) {
+    std::vector<LoadedCell> cells;
+    for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < columns; ++c) {
+            LoadedCell loaded;
+            if (const Cell* cell = cell_slot(r, c)) {
+                loaded.present = true;
+                loaded.kind = cell->kind;
+                if (cell->kind == CELL_NUMBER) std::memcpy(&loaded.value_bits, &cell->value, sizeof loaded.value_bits);
+                else loaded.text.assign(cell->text, CELL_TEXT_MAX + 1);
+            }
+            cells.push_back(loaded);
+        }
+    return cells;
+}
+
+// A field's bytes as writers and damage make them: a number right-aligned
+// with a sign and decimals or not, a text padded, or bytes of every kind
+// that matters to the short ways (blanks, signs, points, exponents, control
+// and code-page bytes, and the digits of the neighbours they must not take).
+std::string sweep_field(char type, int width, std::mt19937& random) {
+    static const std::string junk = std::string("0123456789 .-+eEaZ*") + '\0' + "\t\x7F\x80\x86\xB0\xFF";
+    std::string field(static_cast<std::size_t>(width), ' ');
+    const unsigned form = random() % 8;
+    if (form == 0) {
+        for (char& c : field) c = junk[random() % junk.size()];
+    } else if (form == 1) {
+        return field;
+    } else if (type == 'N' || type == 'D') {
+        std::string number = random() % 4 == 0 ? "-" : "";
+        const int digits = 1 + static_cast<int>(random() % std::min(width, 10));
+        const int point = random() % 3 == 0 ? -1 : static_cast<int>(random() % (digits + 1));
+        for (int i = 0; i < digits; ++i) {
+            if (i == point) number += '.';
+            number += static_cast<char>('0' + random() % 10);
+        }
+        if (point == digits) number += '.';
+        if (random() % 8 == 0) number += ' ';  // a blank after the number
+        if (random() % 8 == 0) number.insert(0, 1, junk[random() % junk.size()]);
+        number = number.substr(0, static_cast<std::size_t>(width));
+        field.replace(field.size() - number.size(), number.size(), number);
+    } else {
+        const int filled = static_cast<int>(random() % (width + 1));
+        for (int i = 0; i < filled; ++i) field[static_cast<std::size_t>(i)] = static_cast<char>('!' + random() % 94);
+        if (random() % 6 == 0) field[0] = ' ';
+    }
+    return field;
+}
+
+TEST_F(DbfFiles, WholeRecordsLoadAsEachFieldAlone) {
+    std::mt19937 random(29);
+    constexpr int ROWS = MAX_ROWS < 400 ? MAX_ROWS : 400;
+    constexpr int COLUMNS = MAX_COLS < 16 ? MAX_COLS : 16;
+    const char types[] = {'N', 'N', 'N', 'C', 'C', 'L', 'D', 'M'};
+    for (int file = 0; file < 24; ++file) {
+        std::vector<FieldDef> fields;
+        for (int c = 0; c < COLUMNS; ++c) {
+            const char type = types[random() % std::size(types)];
+            const int width = type == 'L' ? 1 : type == 'D' ? 8 : 1 + static_cast<int>(random() % 20);
+            fields.push_back({"F" + std::to_string(c), type, width});
+        }
+        std::vector<std::string> records;
+        for (int r = 0; r < ROWS; ++r) {
+            std::string record = " ";
+            for (const FieldDef& f : fields) record += sweep_field(f.type, f.length, random);
+            records.push_back(record);
+        }
+        const std::string bytes = dbf_bytes(fields, records);
+        ASSERT_STREQ(load(bytes), "File is loaded");
+        const std::vector<LoadedCell> whole = loaded_cells(ROWS, COLUMNS);
+        set_dbf_memory_probe(memory_for_one_cell_per_look);
+        ASSERT_STREQ(load(bytes), "File is loaded");
+        set_dbf_memory_probe(nullptr);
+        const std::vector<LoadedCell> alone = loaded_cells(ROWS, COLUMNS);
+        for (std::size_t i = 0; i < whole.size(); ++i) {
+            const int r = static_cast<int>(i) / COLUMNS, c = static_cast<int>(i) % COLUMNS;
+            ASSERT_EQ(whole[i], alone[i]) << "file " << file << " row " << r << " field " << fields[c].type
+                                          << fields[c].length << " '"
+                                          << records[r].substr(record_length_of({fields.begin(), fields.begin() + c}),
+                                                               fields[c].length)
+                                          << "'";
         }
     }
 }
