@@ -118,8 +118,9 @@ void store_cell_text(std::uint64_t text, char* out) {
 // `first`, printable ASCII without a blank, then only blanks.  Its cleaned
 // text then comes from one word (letters upper-cased, the blanks one blank)
 // into the cell's zero-filled text; false for any other field.
-[[gnu::always_inline]] inline bool clean_padded_text(const unsigned char* first, const unsigned char* end, const unsigned char* readable_end,
-                       char* out) {
+// (Inlined: the short way of whole records takes it in its loop.)
+[[gnu::always_inline]] inline bool clean_padded_text(const unsigned char* first, const unsigned char* end,
+                                                     const unsigned char* readable_end, char* out) {
     const int length = static_cast<int>(end - first);
     if (!BYTE_WORDS || length > 8 || readable_end - first < 8) return false;
     const std::uint64_t word = load_word(first);
@@ -306,7 +307,8 @@ enum class Quick { Cell, NoCell, Undecided };
 
 constexpr std::uint64_t BLANKS = ' ' * EVERY_BYTE;
 
-// Which of the eight bytes compared, bit i for byte i.
+// The short ways sort eight bytes at once with SSE2, which every x86-64
+// has.  Which of the eight bytes compared, bit i for byte i:
 std::uint64_t byte_bits(__m128i compared) { return static_cast<std::uint64_t>(_mm_movemask_epi8(compared)) & 0xFF; }
 
 __m128i bytes_between(__m128i bytes, char above, char below) {
@@ -455,9 +457,9 @@ struct RecordRun {
 };
 
 // The cells of one column down the run, taken in order from next, each by
-// its short way or else the general one; returns the record after the last
-// taken, and widens last_row to the last row given a cell.  Everything the
-// loop needs is copied in, as the cells it writes might alias it.
+// its short way or else the general one; returns the next fresh record,
+// and widens last_row to the last row given a cell.  What the loop needs
+// is copied in: the bytes it writes into cells might alias it.
 template <typename ShortWay>
 Cell* load_column_by(ShortWay short_way, const Field field, int column, const RecordRun run, Cell* next,
                      int& last_row) {
