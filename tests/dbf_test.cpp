@@ -271,8 +271,8 @@ std::vector<LoadedCell> loaded_cells(int rows, int columns) {
     return cells;
 }
 
-// A field's bytes as writers and damage make them: a number right-aligned
-// with a sign and decimals or not, a text padded, or bytes of every kind
+// A field's bytes as writers and damage make them: a number aligned either
+// way with a sign and decimals or not, a text padded, or bytes of every kind
 // that matters to the short ways (blanks, signs, points, exponents, control
 // and code-page bytes, and the digits of the neighbours they must not take).
 std::string sweep_field(char type, int width, std::mt19937& random) {
@@ -295,7 +295,9 @@ std::string sweep_field(char type, int width, std::mt19937& random) {
         if (random() % 8 == 0) number += ' ';  // a blank after the number
         if (random() % 8 == 0) number.insert(0, 1, junk[random() % junk.size()]);
         number = number.substr(0, static_cast<std::size_t>(width));
-        field.replace(field.size() - number.size(), number.size(), number);
+        // Mostly right-aligned, as writers align numbers; some to the left.
+        const std::size_t at = random() % 6 == 0 ? 0 : field.size() - number.size();
+        field.replace(at, number.size(), number);
     } else {
         const int filled = static_cast<int>(random() % (width + 1));
         for (int i = 0; i < filled; ++i) field[static_cast<std::size_t>(i)] = static_cast<char>('!' + random() % 94);
