@@ -39,14 +39,6 @@ inline int first_non_digit(std::uint64_t x) {
     return non_digit == 0 ? 8 : std::countr_zero(non_digit) / 8;
 }
 
-// The high bit of each byte of word that is no digit; exact for every byte
-// (no carry crosses from one byte to the next), where first_non_digit is
-// right only about the first.
-inline std::uint64_t non_digit_bytes(std::uint64_t word) {
-    const std::uint64_t x = word ^ ('0' * EVERY_BYTE);
-    return (((x & ~HIGH_BITS) + 0x76 * EVERY_BYTE) | x) & HIGH_BITS;
-}
-
 // The value of eight digit values (0 to 9) in x, the first byte the
 // highest digit: combined in pairs, fours and the eight.
 inline std::uint64_t value_of_eight_digits(std::uint64_t x) {
