@@ -121,6 +121,7 @@ protected:
     void TearDown() override {
         set_dbf_stream_opener(nullptr);
         set_dbf_memory_probe(nullptr);
+        set_dbf_short_ways(true);
         std::system(("rm -rf '" + directory_ + "'").c_str());
     }
     std::string path(const std::string& name) const { return directory_ + "/" + name; }
@@ -242,8 +243,8 @@ TEST_F(DbfFiles, TextFieldsCleanAsDescribedWhateverTheirBytes) {
 }
 
 // Memory with room for one more cell at each look: the reader then takes
-// every field alone, the general way, where whole records otherwise go
-// column by column, most fields by a short way.
+// each record alone, a cell at a time, where whole records otherwise go
+// many at once, column by column.
 unsigned long memory_for_one_cell_per_look() { return LOW_MEMORY_LIMIT + 63; }
 
 // What a loaded slot holds, every byte that means something.
@@ -306,7 +307,7 @@ std::string sweep_field(char type, int width, std::mt19937& random) {
     return field;
 }
 
-TEST_F(DbfFiles, WholeRecordsLoadAsEachFieldAlone) {
+TEST_F(DbfFiles, ShortWaysGiveTheCellsOfTheGeneralWay) {
     std::mt19937 random(29);
     constexpr int ROWS = MAX_ROWS < 400 ? MAX_ROWS : 400;
     constexpr int COLUMNS = MAX_COLS < 16 ? MAX_COLS : 16;
@@ -325,19 +326,24 @@ TEST_F(DbfFiles, WholeRecordsLoadAsEachFieldAlone) {
             records.push_back(record);
         }
         const std::string bytes = dbf_bytes(fields, records);
+        set_dbf_short_ways(false);
         ASSERT_STREQ(load(bytes), "File is loaded");
-        const std::vector<LoadedCell> whole = loaded_cells(ROWS, COLUMNS);
+        set_dbf_short_ways(true);
+        const std::vector<LoadedCell> general = loaded_cells(ROWS, COLUMNS);
+        ASSERT_STREQ(load(bytes), "File is loaded");
+        const std::vector<LoadedCell> runs = loaded_cells(ROWS, COLUMNS);
         set_dbf_memory_probe(memory_for_one_cell_per_look);
         ASSERT_STREQ(load(bytes), "File is loaded");
         set_dbf_memory_probe(nullptr);
         const std::vector<LoadedCell> alone = loaded_cells(ROWS, COLUMNS);
-        for (std::size_t i = 0; i < whole.size(); ++i) {
+        for (std::size_t i = 0; i < general.size(); ++i) {
             const int r = static_cast<int>(i) / COLUMNS, c = static_cast<int>(i) % COLUMNS;
-            ASSERT_EQ(whole[i], alone[i]) << "file " << file << " row " << r << " field " << fields[c].type
-                                          << fields[c].length << " '"
-                                          << records[r].substr(record_length_of({fields.begin(), fields.begin() + c}),
-                                                               fields[c].length)
-                                          << "'";
+            const std::string field =
+                records[r].substr(record_length_of({fields.begin(), fields.begin() + c}), fields[c].length);
+            ASSERT_EQ(runs[i], general[i]) << "file " << file << " row " << r << " field " << fields[c].type
+                                           << fields[c].length << " '" << field << "'";
+            ASSERT_EQ(alone[i], general[i]) << "file " << file << " row " << r << " field " << fields[c].type
+                                            << fields[c].length << " '" << field << "' alone";
         }
     }
 }

@@ -418,9 +418,12 @@ Quick read_field_generally(char type, const unsigned char* bytes, const unsigned
 
 constexpr int SHORT_NUMBER_MAX = 16;
 
+bool short_ways = true;
+
 ColumnField column_field(const Field& field, int column) {
     const int width = field.end - field.begin;
     ColumnField kept{field, column, ColumnField::General, {}, 0};
+    if (!short_ways) return kept;
     if (field.type == 'C' || field.type == 'L') {
         kept.way = width <= 8 ? ColumnField::ShortText : ColumnField::Text;
         kept.field_bits = (1U << std::min(width, 8)) - 1;
@@ -456,10 +459,48 @@ struct RecordRun {
     const unsigned char* readable_end;
 };
 
-// The cells of one column down the run, taken in order from next, each by
-// its short way or else the general one; returns the next fresh record,
-// and widens last_row to the last row given a cell.  What the loop needs
-// is copied in: the bytes it writes into cells might alias it.
+// Calls use with the column's short way: a callable that makes a Quick of
+// a field's bytes and end and a cell to fill.  The way's parameters are
+// copied in, as the bytes written into cells might alias them.
+template <typename Use>
+auto with_short_way(const ColumnField& column, const unsigned char* readable_end, Use use) {
+    switch (column.way) {
+        case ColumnField::ShortNumber:
+            return use([shape = column.number_shape](const unsigned char* bytes, const unsigned char* end, Cell* cell) {
+                return read_short_number(bytes, end, shape, cell);
+            });
+        case ColumnField::ShortText:
+            return use([field_bits = column.field_bits, readable_end](const unsigned char* bytes,
+                                                                      const unsigned char* end, Cell* cell) {
+                // A text with leading blanks goes the way of longer texts.
+                if (*bytes != ' ') return read_short_text(bytes, field_bits, cell);
+                return read_padded_text(bytes, end, readable_end, cell);
+            });
+        case ColumnField::Text:
+            return use([readable_end](const unsigned char* bytes, const unsigned char* end, Cell* cell) {
+                return read_padded_text(bytes, end, readable_end, cell);
+            });
+        case ColumnField::General:
+            break;
+    }
+    return use([](const unsigned char*, const unsigned char*, Cell*) { return Quick::Undecided; });
+}
+
+// One field of a whole record into cell, by the short way or else the
+// general one: a cell or none.
+template <typename ShortWay>
+Quick read_field_by(ShortWay short_way, const Field& field, const unsigned char* record,
+                    const unsigned char* readable_end, Cell* cell) {
+    const unsigned char* bytes = record + field.begin;
+    const unsigned char* end = record + field.end;
+    const Quick quick = short_way(bytes, end, cell);
+    if (quick != Quick::Undecided) return quick;
+    return read_field_generally(field.type, bytes, end, readable_end, cell);
+}
+
+// The cells of one column down the run, taken in order from next; returns
+// the next fresh record, and widens last_row to the last row given a cell.
+// What the loop needs is copied in, as with_short_way tells why.
 template <typename ShortWay>
 Cell* load_column_by(ShortWay short_way, const Field field, int column, const RecordRun run, Cell* next,
                      int& last_row) {
@@ -467,11 +508,7 @@ Cell* load_column_by(ShortWay short_way, const Field field, int column, const Re
     Cell** slot = &cell_slot(run.row, column);
     int last = -1;
     for (int r = 0; r < run.count; ++r, record += run.record_length, slot += MAX_COLS) {
-        const unsigned char* bytes = record + field.begin;
-        const unsigned char* end = record + field.end;
-        Quick quick = short_way(bytes, end, next);
-        if (quick == Quick::Undecided) quick = read_field_generally(field.type, bytes, end, run.readable_end, next);
-        if (quick != Quick::Cell) continue;
+        if (read_field_by(short_way, field, record, run.readable_end, next) != Quick::Cell) continue;
         *slot = next++;
         last = r;
     }
@@ -480,34 +517,9 @@ Cell* load_column_by(ShortWay short_way, const Field field, int column, const Re
 }
 
 Cell* load_column(const ColumnField& column, const RecordRun& run, Cell* next, int& last_row) {
-    const unsigned char* readable_end = run.readable_end;
-    switch (column.way) {
-        case ColumnField::ShortNumber:
-            return load_column_by(
-                [shape = column.number_shape](const unsigned char* bytes, const unsigned char* end, Cell* cell) {
-                    return read_short_number(bytes, end, shape, cell);
-                },
-                column.field, column.column, run, next, last_row);
-        case ColumnField::ShortText:
-            return load_column_by(
-                [field_bits = column.field_bits, readable_end](const unsigned char* bytes, const unsigned char* end,
-                                                               Cell* cell) {
-                    // A text with leading blanks goes the way of longer texts.
-                    if (*bytes != ' ') return read_short_text(bytes, field_bits, cell);
-                    return read_padded_text(bytes, end, readable_end, cell);
-                },
-                column.field, column.column, run, next, last_row);
-        case ColumnField::Text:
-            return load_column_by(
-                [readable_end](const unsigned char* bytes, const unsigned char* end, Cell* cell) {
-                    return read_padded_text(bytes, end, readable_end, cell);
-                },
-                column.field, column.column, run, next, last_row);
-        case ColumnField::General:
-            break;
-    }
-    return load_column_by([](const unsigned char*, const unsigned char*, Cell*) { return Quick::Undecided; },
-                          column.field, column.column, run, next, last_row);
+    return with_short_way(column, run.readable_end, [&](auto short_way) {
+        return load_column_by(short_way, column.field, column.column, run, next, last_row);
+    });
 }
 
 // Loads a run of whole records column by column, taking the cells from the
@@ -534,6 +546,25 @@ bool load_whole_records(const RecordRun& run, const std::vector<ColumnField>& fi
     return true;
 }
 
+// Loads one whole record as row, a cell at a time as memory allows; returns
+// nullptr, or the status when memory ran low.  Each field is read first
+// and its cell made only then, as the general reading does.
+const char* load_record_alone(const unsigned char* record, int row, const std::vector<ColumnField>& fields,
+                              const unsigned char* readable_end, MemoryWatch& memory) {
+    for (const ColumnField& column : fields) {
+        Cell read;
+        const Quick quick = with_short_way(column, readable_end, [&](auto short_way) {
+            return read_field_by(short_way, column.field, record, readable_end, &read);
+        });
+        if (quick != Quick::Cell) continue;
+        if (memory.low()) return DBF_OUT_OF_MEMORY;
+        Cell* cell = alloc_cell(static_cast<int16_t>(row), static_cast<int16_t>(column.column));
+        if (cell == nullptr) return DBF_OUT_OF_MEMORY;
+        *cell = read;
+    }
+    return nullptr;
+}
+
 // Loads the records; returns nullptr, or the status when memory ran low.
 const char* read_records(std::FILE* stream, unsigned header_length, unsigned record_length,
                          std::uint32_t record_count, const std::vector<Field>& fields,
@@ -558,6 +589,11 @@ const char* read_records(std::FILE* stream, unsigned header_length, unsigned rec
                             static_cast<int>((block_got - start) / record_length), readable_end};
         if (run.count > 0 && load_whole_records(run, whole_record_fields, memory)) {
             j += static_cast<std::uint32_t>(run.count) - 1;
+            continue;
+        }
+        if (got == static_cast<int>(record_length) && BYTE_WORDS) {
+            const char* status = load_record_alone(record, static_cast<int>(j), whole_record_fields, readable_end, memory);
+            if (status != nullptr) return status;
             continue;
         }
         for (std::size_t i = 0; i < fields.size(); ++i) {
@@ -760,6 +796,8 @@ std::string path_with_extension(const char* path, const char* extension) {
 void set_dbf_stream_opener(DbfStreamOpener opener) { stream_opener = opener; }
 
 void set_dbf_memory_probe(DbfMemoryProbe probe) { memory_probe = probe; }
+
+void set_dbf_short_ways(bool on) { short_ways = on; }
 
 void dbf_date_to_day_number(const char* text, double* result) {
     char date[9] = {};

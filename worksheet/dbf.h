@@ -43,6 +43,11 @@ std::string path_with_extension(const char* path, const char* extension);
 using DbfStreamOpener = std::FILE* (*)(const char* path, const char* mode);
 void set_dbf_stream_opener(DbfStreamOpener opener);
 
+// Whether the reader takes the short ways for fields as most files have
+// them (true, unless a test compares them with the general way it has
+// for every field).
+void set_dbf_short_ways(bool on);
+
 // How the reader asks how much memory is left; tests put in one that runs
 // low.  nullptr restores free_memory_left.
 using DbfMemoryProbe = unsigned long (*)();
