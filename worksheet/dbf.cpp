@@ -423,7 +423,7 @@ bool short_ways = true;
 ColumnField column_field(const Field& field, int column) {
     const int width = field.end - field.begin;
     ColumnField kept{field, column, ColumnField::General, {}, 0};
-    if (!short_ways) return kept;
+    if (!short_ways || !BYTE_WORDS) return kept;
     if (field.type == 'C' || field.type == 'L') {
         kept.way = width <= 8 ? ColumnField::ShortText : ColumnField::Text;
         kept.field_bits = (1U << std::min(width, 8)) - 1;
@@ -529,7 +529,7 @@ Cell* load_column(const ColumnField& column, const RecordRun& run, Cell* next, i
 // cells makes no difference to the worksheet.
 bool load_whole_records(const RecordRun& run, const std::vector<ColumnField>& fields, MemoryWatch& memory) {
     const std::size_t most = fields.size() * static_cast<std::size_t>(run.count);
-    if (!BYTE_WORDS || memory.cells_before_next_look < most) return false;
+    if (memory.cells_before_next_look < most) return false;
     const FreshCells fresh = fresh_cells();
     if (static_cast<std::size_t>(fresh.end - fresh.next) < most) return false;
     Cell* next = fresh.next;
@@ -565,6 +565,24 @@ const char* load_record_alone(const unsigned char* record, int row, const std::v
     return nullptr;
 }
 
+// Loads the last record of a file that ends within it, the first `got`
+// bytes of it, as row; returns nullptr, or the status when memory ran low.
+const char* load_cut_record(const unsigned char* record, int got, int row, const std::vector<Field>& fields,
+                            const unsigned char* readable_end, MemoryWatch& memory) {
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        const Field& field = fields[i];
+        const int end = std::min(field.end, got);
+        if (end <= field.begin) continue;
+        const FieldValue value = field_value(field.type, record + field.begin, record + end, readable_end);
+        if (value.kind == FieldValue::Empty) continue;
+        if (memory.low()) return DBF_OUT_OF_MEMORY;
+        Cell* cell = alloc_cell(static_cast<int16_t>(row), static_cast<int16_t>(i));
+        if (cell == nullptr) return DBF_OUT_OF_MEMORY;
+        fill_cell(cell, value, record + end, readable_end);
+    }
+    return nullptr;
+}
+
 // Loads the records; returns nullptr, or the status when memory ran low.
 const char* read_records(std::FILE* stream, unsigned header_length, unsigned record_length,
                          std::uint32_t record_count, const std::vector<Field>& fields,
@@ -581,7 +599,6 @@ const char* read_records(std::FILE* stream, unsigned header_length, unsigned rec
         if (start == 0) block_got = std::fread(block, 1, std::min<std::size_t>(per_block, rows - j) * record_length, stream);
         // A file that ends early ends the records; its last may be cut short.
         if (block_got <= start) break;
-        const int got = static_cast<int>(std::min<std::size_t>(record_length, block_got - start));
         const unsigned char* record = block + start;
         // The whole records left in the block at once, where there is room;
         // else this one alone.
@@ -591,22 +608,11 @@ const char* read_records(std::FILE* stream, unsigned header_length, unsigned rec
             j += static_cast<std::uint32_t>(run.count) - 1;
             continue;
         }
-        if (got == static_cast<int>(record_length) && BYTE_WORDS) {
-            const char* status = load_record_alone(record, static_cast<int>(j), whole_record_fields, readable_end, memory);
-            if (status != nullptr) return status;
-            continue;
-        }
-        for (std::size_t i = 0; i < fields.size(); ++i) {
-            const Field& field = fields[i];
-            const int end = std::min(field.end, got);
-            if (end <= field.begin) continue;
-            const FieldValue value = field_value(field.type, record + field.begin, record + end, readable_end);
-            if (value.kind == FieldValue::Empty) continue;
-            if (memory.low()) return DBF_OUT_OF_MEMORY;
-            Cell* cell = alloc_cell(static_cast<int16_t>(j), static_cast<int16_t>(i));
-            if (cell == nullptr) return DBF_OUT_OF_MEMORY;
-            fill_cell(cell, value, record + end, readable_end);
-        }
+        const char* status =
+            run.count > 0 ? load_record_alone(record, run.row, whole_record_fields, readable_end, memory)
+                          : load_cut_record(record, static_cast<int>(block_got - start), run.row, fields, readable_end,
+                                            memory);
+        if (status != nullptr) return status;
     }
     return nullptr;
 }
