@@ -331,8 +331,11 @@ struct NumberShape {
 // the digits convert at once, the point taken out, into the integer and
 // power of ten that read_plain_decimal finds (which the general reading
 // would take after the same blanks): the same double.
-Quick read_short_number(const unsigned char* begin, const unsigned char* end, const NumberShape& shape,
-                        Cell* cell) {
+// (Inlined, as all the short ways and the callables that take them: in
+// the loop of a column each is a few dozen instructions, of which a call
+// would be a good part.)
+[[gnu::always_inline]] inline Quick read_short_number(const unsigned char* begin, const unsigned char* end,
+                                                      const NumberShape& shape, Cell* cell) {
     if ((load_word(begin) & shape.head_bytes) != (BLANKS & shape.head_bytes)) return Quick::Undecided;
     const __m128i bytes = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(end - 8));
     const std::uint64_t blank = byte_bits(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(' '))) | shape.outside_bits;
@@ -366,7 +369,8 @@ Quick read_short_number(const unsigned char* begin, const unsigned char* end, co
 // ASCII without a blank from its first byte, then only blanks.  Its cleaned
 // text is the same as clean_padded_text gives, which the general reading
 // takes for it, as the first byte cleans to no blank.
-Quick read_short_text(const unsigned char* begin, std::uint64_t field_bits, Cell* cell) {
+[[gnu::always_inline]] inline Quick read_short_text(const unsigned char* begin, std::uint64_t field_bits,
+                                                    Cell* cell) {
     const __m128i bytes = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(begin));
     const std::uint64_t graphic = byte_bits(bytes_between(bytes, ' ', 0x7F));
     const std::uint64_t blank = byte_bits(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(' ')));
@@ -387,8 +391,8 @@ Quick read_short_text(const unsigned char* begin, std::uint64_t field_bits, Cell
 // bytes from the first that is no blank (0x20); that byte cleans to no
 // blank when clean_padded_text takes the field, so the general reading
 // would find the same first byte and take the same short way.
-Quick read_padded_text(const unsigned char* begin, const unsigned char* end, const unsigned char* readable_end,
-                       Cell* cell) {
+[[gnu::always_inline]] inline Quick read_padded_text(const unsigned char* begin, const unsigned char* end,
+                                                     const unsigned char* readable_end, Cell* cell) {
     const unsigned char* first = first_non_space(begin, end);
     if (first >= end) return Quick::NoCell;
     if (!clean_padded_text(first, end, readable_end, cell->text)) return Quick::Undecided;
@@ -466,18 +470,21 @@ template <typename Use>
 auto with_short_way(const ColumnField& column, const unsigned char* readable_end, Use use) {
     switch (column.way) {
         case ColumnField::ShortNumber:
-            return use([shape = column.number_shape](const unsigned char* bytes, const unsigned char* end, Cell* cell) {
+            return use([shape = column.number_shape](const unsigned char* bytes, const unsigned char* end,
+                                                     Cell* cell) __attribute__((always_inline)) {
                 return read_short_number(bytes, end, shape, cell);
             });
         case ColumnField::ShortText:
             return use([field_bits = column.field_bits, readable_end](const unsigned char* bytes,
-                                                                      const unsigned char* end, Cell* cell) {
+                                                                      const unsigned char* end,
+                                                                      Cell* cell) __attribute__((always_inline)) {
                 // A text with leading blanks goes the way of longer texts.
                 if (*bytes != ' ') return read_short_text(bytes, field_bits, cell);
                 return read_padded_text(bytes, end, readable_end, cell);
             });
         case ColumnField::Text:
-            return use([readable_end](const unsigned char* bytes, const unsigned char* end, Cell* cell) {
+            return use([readable_end](const unsigned char* bytes, const unsigned char* end,
+                                      Cell* cell) __attribute__((always_inline)) {
                 return read_padded_text(bytes, end, readable_end, cell);
             });
         case ColumnField::General:
@@ -489,7 +496,7 @@ auto with_short_way(const ColumnField& column, const unsigned char* readable_end
 // One field of a whole record into cell, by the short way or else the
 // general one: a cell or none.
 template <typename ShortWay>
-Quick read_field_by(ShortWay short_way, const Field& field, const unsigned char* record,
+[[gnu::always_inline]] inline Quick read_field_by(ShortWay short_way, const Field& field, const unsigned char* record,
                     const unsigned char* readable_end, Cell* cell) {
     const unsigned char* bytes = record + field.begin;
     const unsigned char* end = record + field.end;
