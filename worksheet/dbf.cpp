@@ -12,8 +12,7 @@
 #include <string>
 #include <vector>
 
-#include <emmintrin.h>
-
+#include "platform/byte_lanes.h"
 #include "platform/byte_words.h"
 #include "platform/dos.h"
 #include "platform/safe_save.h"
@@ -307,14 +306,6 @@ enum class Quick { Cell, NoCell, Undecided };
 
 constexpr std::uint64_t BLANKS = ' ' * EVERY_BYTE;
 
-// The short ways sort eight bytes at once with SSE2, which every x86-64
-// has.  Which of the eight bytes compared, bit i for byte i:
-std::uint64_t byte_bits(__m128i compared) { return static_cast<std::uint64_t>(_mm_movemask_epi8(compared)) & 0xFF; }
-
-__m128i bytes_between(__m128i bytes, char above, char below) {
-    return _mm_and_si128(_mm_cmpgt_epi8(bytes, _mm_set1_epi8(above)), _mm_cmplt_epi8(bytes, _mm_set1_epi8(below)));
-}
-
 // Where a number field of at most sixteen bytes lies around its last eight
 // bytes: the bits of the bytes of that word before the field (a shorter
 // field), the bytes of the field before that word (a longer one).
@@ -337,24 +328,21 @@ struct NumberShape {
 [[gnu::always_inline]] inline Quick read_short_number(const unsigned char* begin, const unsigned char* end,
                                                       const NumberShape& shape, Cell* cell) {
     if ((load_word(begin) & shape.head_bytes) != (BLANKS & shape.head_bytes)) return Quick::Undecided;
-    const __m128i bytes = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(end - 8));
-    const std::uint64_t blank = byte_bits(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(' '))) | shape.outside_bits;
+    const byte_lanes::Lanes bytes = byte_lanes::load(end - 8);
+    const std::uint64_t blank = byte_lanes::bits(byte_lanes::equal(bytes, ' ')) | shape.outside_bits;
     if (blank == 0xFF) return Quick::NoCell;
-    const __m128i is_digit = bytes_between(bytes, '0' - 1, '9' + 1);
+    const byte_lanes::Lanes is_digit = byte_lanes::between(bytes, '0' - 1, '9' + 1);
     const std::uint64_t inside = ~shape.outside_bits;
-    const std::uint64_t digit = byte_bits(is_digit) & inside;
-    const std::uint64_t point = byte_bits(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('.'))) & inside;
-    const std::uint64_t minus = byte_bits(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('-'))) & inside;
+    const std::uint64_t digit = byte_lanes::bits(is_digit) & inside;
+    const std::uint64_t point = byte_lanes::bits(byte_lanes::equal(bytes, '.')) & inside;
+    const std::uint64_t minus = byte_lanes::bits(byte_lanes::equal(bytes, '-')) & inside;
     // Blanks first, the sign only right after them, one point at most, a
     // digit at least, and nothing else.
     const std::uint64_t after_blanks = blank + 1;
     const std::uint64_t misplaced = (blank & after_blanks) | (minus & ~after_blanks) | (point & (point - 1)) |
                                     ((blank | digit | point | minus) ^ 0xFF);
     if (misplaced != 0 || digit == 0) return Quick::Undecided;
-    std::uint64_t digits = 0;
-    const __m128i values = _mm_and_si128(_mm_sub_epi8(bytes, _mm_set1_epi8('0')), is_digit);
-    _mm_storel_epi64(reinterpret_cast<__m128i*>(&digits), values);
-    digits &= ~shape.outside_bytes;
+    std::uint64_t digits = byte_lanes::digit_values(bytes, is_digit) & ~shape.outside_bytes;
     // The integer part moves up over the point (none: nothing moves).
     const std::uint64_t integer_part = FIRST_BYTES_MASKS[std::countr_zero(point) & 7];
     digits = (digits & ~integer_part) | ((digits & integer_part) << 8);
@@ -371,16 +359,13 @@ struct NumberShape {
 // takes for it, as the first byte cleans to no blank.
 [[gnu::always_inline]] inline Quick read_short_text(const unsigned char* begin, std::uint64_t field_bits,
                                                     Cell* cell) {
-    const __m128i bytes = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(begin));
-    const std::uint64_t graphic = byte_bits(bytes_between(bytes, ' ', 0x7F));
-    const std::uint64_t blank = byte_bits(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(' ')));
+    const byte_lanes::Lanes bytes = byte_lanes::load(begin);
+    const std::uint64_t graphic = byte_lanes::bits(byte_lanes::between(bytes, ' ', 0x7F));
+    const std::uint64_t blank = byte_lanes::bits(byte_lanes::equal(bytes, ' '));
     const int printable = std::countr_zero((~graphic & field_bits) | (field_bits + 1));
     if (printable == 0 || (field_bits & ~blank) >> printable != 0) return Quick::Undecided;
-    const __m128i lower_case = bytes_between(bytes, 'a' - 1, 'z' + 1);
-    std::uint64_t text = 0;
-    _mm_storel_epi64(reinterpret_cast<__m128i*>(&text),
-                     _mm_xor_si128(bytes, _mm_and_si128(lower_case, _mm_set1_epi8(0x20))));
-    text &= FIRST_BYTES_MASKS[printable];
+    const byte_lanes::Lanes lower_case = byte_lanes::between(bytes, 'a' - 1, 'z' + 1);
+    std::uint64_t text = byte_lanes::flipped_case(bytes, lower_case) & FIRST_BYTES_MASKS[printable];
     if ((field_bits >> printable) != 0) text |= std::uint64_t{' '} << (8 * printable);
     store_cell_text(text, cell->text);
     cell->kind = CELL_TEXT;
@@ -427,7 +412,7 @@ bool short_ways = true;
 ColumnField column_field(const Field& field, int column) {
     const int width = field.end - field.begin;
     ColumnField kept{field, column, ColumnField::General, {}, 0};
-    if (!short_ways || !BYTE_WORDS) return kept;
+    if (!short_ways || !BYTE_WORDS || !MACHINE_BYTE_LANES) return kept;
     if (field.type == 'C' || field.type == 'L') {
         kept.way = width <= 8 ? ColumnField::ShortText : ColumnField::Text;
         kept.field_bits = (1U << std::min(width, 8)) - 1;
