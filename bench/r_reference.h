@@ -4,6 +4,7 @@
 // the comparison is skipped with a line that says so.
 #pragma once
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -28,16 +29,26 @@ inline std::string r_vector(const std::vector<int>& values) {
     return text + ")";
 }
 
-// Seconds per call of fn, over enough calls to take at least 0.2 s.
+// Both sides are timed alike: calls in batches grown until one batch takes
+// at least BATCH_SECONDS, then BATCHES such batches, the quickest kept (on
+// a shared machine the other batches measure the machine's other work).
+constexpr double BATCH_SECONDS = 0.05;
+constexpr int BATCHES = 5;
+
+// Seconds per call of fn.
 template <typename Function>
 double seconds_per_call(Function&& fn) {
     using Clock = std::chrono::steady_clock;
-    for (long calls = 1;; calls *= 4) {
+    auto batch = [&](long calls) {
         const auto start = Clock::now();
         for (long i = 0; i < calls; ++i) fn();
-        const double elapsed = std::chrono::duration<double>(Clock::now() - start).count();
-        if (elapsed >= 0.2 || calls >= (1L << 30)) return elapsed / calls;
-    }
+        return std::chrono::duration<double>(Clock::now() - start).count();
+    };
+    long calls = 1;
+    while (batch(calls) < BATCH_SECONDS && calls < (1L << 30)) calls *= 4;
+    double quickest = batch(calls);
+    for (int i = 1; i < BATCHES; ++i) quickest = std::min(quickest, batch(calls));
+    return quickest / calls;
 }
 
 // Seconds per evaluation of r_call after r_setup, timed inside R; negative
@@ -50,9 +61,10 @@ inline double r_seconds_per_call(const std::string& r_setup, const std::string& 
     const std::string script = r_setup + "\n" +
                                "f <- function() { " + r_call + " }\n"
                                "invisible(f())\n"
+                               "batch <- function(n) system.time(for (i in seq_len(n)) f())[['elapsed']]\n"
                                "n <- 1\n"
-                               "repeat { t <- system.time(for (i in seq_len(n)) f())[['elapsed']];"
-                               " if (t >= 0.2 || n >= 1e6) break; n <- n * 4 }\n"
+                               "while (batch(n) < " + std::to_string(BATCH_SECONDS) + " && n < 1e6) n <- n * 4\n"
+                               "t <- min(sapply(seq_len(" + std::to_string(BATCHES) + "), function(i) batch(n)))\n"
                                "cat(sprintf('%.9g\\n', t / n))\n";
     const bool written = write(fd, script.data(), script.size()) == static_cast<ssize_t>(script.size());
     close(fd);
