@@ -46,12 +46,12 @@ void BM_AgainstR(benchmark::State& state) {
     build_ln_factorial();
     for (auto _ : state) {
         print_r_ratio("exact limits 500/1000 (binom.test CI)",
-                      seconds_per_call([] { benchmark::DoNotOptimize(limits_in_wait_box(500, N, 0.025f)); }),
+                      [] { benchmark::DoNotOptimize(limits_in_wait_box(500, N, 0.025f)); },
                       "", "binom.test(500, 1000)$conf.int");
         print_r_ratio("binomial distribution 480/1000",
-                      seconds_per_call([] {
+                      [] {
                           benchmark::DoNotOptimize(compute_binomial_distribution(0.5, 480, N, ln_factorial));
-                      }),
+                      },
                       "a <- c(0.005, 0.025, 0.05)",
                       "list(binom.test(480, 1000)$p.value, qbinom(a, 1000, 0.5), qbinom(a, 1000, 0.5, FALSE), "
                       "pbinom(480, 1000, 0.5, FALSE), dbinom(480, 1000, 0.5), pbinom(479, 1000, 0.5))");

@@ -71,7 +71,7 @@ BENCHMARK(BM_CorrelationWindowFullColumnPair)->Unit(benchmark::kMicrosecond);
 void BM_CorrelationBesideR(benchmark::State& state) {
     const ColumnPair pair = full_column_pair();
     for (auto _ : state) {
-        const double ours = seconds_per_call([&] { benchmark::DoNotOptimize(computed_figures(pair)); });
+        const auto ours = [&] { benchmark::DoNotOptimize(computed_figures(pair)); };
         print_r_ratio("correlation, 750 pairs", ours, "x <- " + r_vector(pair.x) + "; y <- " + r_vector(pair.y),
                       "cor.test(x, y, method = 'spearman', exact = FALSE); cor.test(x, y);"
                       " cor.test(x, y, conf.level = 0.99); lm(y ~ x)");

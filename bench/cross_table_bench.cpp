@@ -89,8 +89,7 @@ void BM_CrossTableVersusR(benchmark::State& state) {
     const Classes c = random_classes();
     const std::vector<RowText> rows = texts_of(c.rows, ROW_NAMES);
     const std::vector<RowText> columns = texts_of(c.columns, COLUMN_NAMES);
-    const double ours =
-        seconds_per_call([&] { benchmark::DoNotOptimize(checksum(count_two_way(rows, columns))); });
+    const auto ours = [&] { benchmark::DoNotOptimize(checksum(count_two_way(rows, columns))); };
     const std::string setup =
         "x <- " + r_labels(ROW_NAMES, ROW_CLASSES) + "[" + r_vector(c.rows) + " + 1]\n" +
         "y <- " + r_labels(COLUMN_NAMES, COLUMN_CLASSES) + "[" + r_vector(c.columns) + " + 1]";

@@ -66,10 +66,10 @@ void BM_LoadFullWorksheetAgainstR(benchmark::State& state) {
     std::snprintf(current_file_path, sizeof current_file_path, "%s", path.c_str());
     write_dbf_file();
     for (auto _ : state) {
-        const double ours = seconds_per_call([] {
+        const auto ours = [] {
             clear_worksheet();
             benchmark::DoNotOptimize(read_dbf_file());
-        });
+        };
         print_r_ratio("dBASE load of a full worksheet", ours,
                       "suppressMessages(library(foreign)); path <- '" + path + "'",
                       "read.dbf(path, as.is = TRUE)");

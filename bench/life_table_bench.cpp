@@ -68,7 +68,7 @@ BENCHMARK(BM_LifeTableElevenGroups)->Unit(benchmark::kMicrosecond);
 void BM_LifeTableElevenGroupsBesideR(benchmark::State& state) {
     const Column column = full_column();
     for (auto _ : state) {
-        const double ours = seconds_per_call([&] { benchmark::DoNotOptimize(tabulate_groups(column)); });
+        const auto ours = [&] { benchmark::DoNotOptimize(tabulate_groups(column)); };
         print_r_ratio("life table, 11 groups, full column", ours,
                       "suppressMessages(library(survival)); months <- " + r_vector(column.times) +
                           "; event <- " + r_vector(column.events) + "; group <- " + r_vector(column.groups),

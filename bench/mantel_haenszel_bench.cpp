@@ -47,8 +47,7 @@ std::vector<float> role_counts(const std::vector<StratumCounts>& strata, float S
 void BM_MantelHaenszelBesideR(benchmark::State& state) {
     const std::vector<StratumCounts> strata = random_strata(MAX_ROWS);
     for (auto _ : state) {
-        const double ours =
-            seconds_per_call([&] { benchmark::DoNotOptimize(compute_mantel_haenszel(strata)); });
+        const auto ours = [&] { benchmark::DoNotOptimize(compute_mantel_haenszel(strata)); };
         // x[, , k] = matrix(c(a, c, b, d), 2): cases in the first row.
         const std::string setup = "a <- " + r_vector(role_counts(strata, &StratumCounts::a)) +
                                   "; b <- " + r_vector(role_counts(strata, &StratumCounts::b)) +

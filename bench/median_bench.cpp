@@ -36,7 +36,7 @@ void BM_MedianPercentilesAgainstR(benchmark::State& state) {
     build_ln_factorial();
     const std::vector<float> values = full_column();
     for (auto _ : state) {
-        const double ours = seconds_per_call([&] { benchmark::DoNotOptimize(summarize_median(values)); });
+        const auto ours = [&] { benchmark::DoNotOptimize(summarize_median(values)); };
         print_r_ratio("median and percentiles, full column", ours, "x <- " + r_vector(values),
                       "quantile(x, c(0, 0.005, 0.025, 0.05, 0.1, 0.25, 0.5, 0.75, 0.9, 0.95, 0.975, 0.995, 1));"
                       " mean(x); sd(x)");

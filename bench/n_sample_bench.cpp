@@ -76,7 +76,7 @@ void BM_NSampleVersusR(benchmark::State& state) {
             owners.push_back(static_cast<int>(g));
         }
     for (auto _ : state) {
-        const double ours = seconds_per_call([&] { benchmark::DoNotOptimize(compute_n_sample_test(groups).p); });
+        const auto ours = [&] { benchmark::DoNotOptimize(compute_n_sample_test(groups).p); };
         print_r_ratio("n-sample test (kruskal.test)", ours,
                       "x <- " + r_vector(values) + "; g <- factor(" + r_vector(owners) + ")", "kruskal.test(x, g)");
     }

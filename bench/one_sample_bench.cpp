@@ -71,13 +71,13 @@ void BM_OneSampleBesideR(benchmark::State& state) {
     for (auto _ : state) {
         const std::string friedman_setup = "m <- matrix(" + r_vector(friedman_data()) + ", ncol = " +
                                            std::to_string(FRIEDMAN_COLUMNS) + ", byrow = TRUE)";
-        print_r_ratio("friedman.test, 10 columns x MAX_ROWS", seconds_per_call(friedman_once), friedman_setup,
+        print_r_ratio("friedman.test, 10 columns x MAX_ROWS", friedman_once, friedman_setup,
                       "friedman.test(m)");
         std::vector<float> averages(static_cast<std::size_t>(walsh_average_count(WALSH_MAX_DIFFERENCES)));
         const std::string walsh_setup = "x <- " + r_vector(column_of(walsh_data(), 2, 0)) + "\ny <- " +
                                         r_vector(column_of(walsh_data(), 2, 1));
         print_r_ratio("wilcox.test paired, conf.int, N = 255",
-                      seconds_per_call([&] { benchmark::DoNotOptimize(wilcoxon_with_limits_once(averages)); }),
+                      [&] { benchmark::DoNotOptimize(wilcoxon_with_limits_once(averages)); },
                       walsh_setup, "wilcox.test(x, y, paired = TRUE, exact = TRUE, conf.int = TRUE)");
     }
 }

@@ -64,7 +64,7 @@ inline double r_seconds_per_call(const std::string& r_setup, const std::string& 
                                "batch <- function(n) system.time(for (i in seq_len(n)) f())[['elapsed']]\n"
                                "n <- 1\n"
                                "while (batch(n) < " + std::to_string(BATCH_SECONDS) + " && n < 1e6) n <- n * 4\n"
-                               "t <- min(sapply(seq_len(" + std::to_string(BATCHES) + "), function(i) batch(n)))\n"
+                               "t <- min(sapply(seq_len(" + std::to_string(2 * BATCHES) + "), function(i) batch(n)))\n"
                                "cat(sprintf('%.9g\\n', t / n))\n";
     const bool written = write(fd, script.data(), script.size()) == static_cast<ssize_t>(script.size());
     close(fd);
@@ -80,14 +80,19 @@ inline double r_seconds_per_call(const std::string& r_setup, const std::string& 
     return seconds;
 }
 
-// One line: our time, R's, and the ratio; or why R was not timed.
-inline void print_r_ratio(const char* name, double ours, const std::string& r_setup,
-                          const std::string& r_call) {
+// One line: our time, R's, and the ratio; or why R was not timed.  Ours is
+// timed just before R and again just after, the quicker kept, and R over as
+// many batches, so that the machine's load changing while R runs weighs on
+// both sides alike.
+template <typename Function>
+void print_r_ratio(const char* name, Function&& ours_call, const std::string& r_setup, const std::string& r_call) {
+    double ours = seconds_per_call(ours_call);
     const double r = r_seconds_per_call(r_setup, r_call);
     if (r < 0) {
         std::printf("%-40s ours %10.2f us; R not run (not installed or BRIVANE_SKIP_R set)\n", name,
                     ours * 1e6);
         return;
     }
+    ours = std::min(ours, seconds_per_call(ours_call));
     std::printf("%-40s ours %10.2f us, R %10.2f us, R / ours = %.1f\n", name, ours * 1e6, r * 1e6, r / ours);
 }

@@ -41,14 +41,14 @@ void BM_RxkVersusR(benchmark::State& state) {
         std::vector<int> square;
         const ContingencyTable table = random_table(7, 7, square);
         print_r_ratio("r x k 7 x 7 (chisq.test)",
-                      seconds_per_call([&] { benchmark::DoNotOptimize(analyse_rxk_table(table, 7, 7).p); }),
+                      [&] { benchmark::DoNotOptimize(analyse_rxk_table(table, 7, 7).p); },
                       "m <- matrix(" + r_vector(square) + ", 7)", "chisq.test(m, correct = FALSE)");
         std::vector<int> wide;
         const ContingencyTable two_rows = random_table(2, 7, wide);
-        print_r_ratio("r x k 2 x 7 with trend (chisq.test)", seconds_per_call([&] {
+        print_r_ratio("r x k 2 x 7 with trend (chisq.test)", [&] {
                           benchmark::DoNotOptimize(analyse_rxk_table(two_rows, 2, 7).p);
                           benchmark::DoNotOptimize(test_ranksum_trend(two_rows, 7).t);
-                      }),
+                      },
                       "m <- matrix(" + r_vector(wide) + ", 2)", "chisq.test(m, correct = FALSE)");
     }
 }

@@ -31,9 +31,9 @@ BENCHMARK(BM_PairedExactAtHundred)->Unit(benchmark::kMicrosecond);
 void BM_TwoByTwoVersusR(benchmark::State& state) {
     build_ln_factorial();
     for (auto _ : state) {
-        const double ours = seconds_per_call([] {
+        const auto ours = [] {
             benchmark::DoNotOptimize(compute_unpaired_two_by_two(FULL_TABLE, ln_factorial, LN_FACTORIAL_MAX).fisher_p);
-        });
+        };
         print_r_ratio("unpaired 2x2 at N 1000 (fisher.test)", ours, "m <- matrix(c(260, 230, 240, 270), 2)",
                       "fisher.test(m)");
     }
