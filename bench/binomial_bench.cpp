@@ -1,5 +1,6 @@
-// The exact binomial limits and the binomial distribution at the largest N
-// the ln(k!) table allows, beside R's binom.test on the same counts; and a
+// The exact binomial limits (inside the "Wait!" box the procedures show,
+// and alone beside R) and the binomial distribution at the largest N the
+// ln(k!) table allows, beside R's binom.test on the same counts; and a
 // sweep of the limits over every x <= n <= 1000 at the two levels the
 // procedures use, which must end.
 #include <benchmark/benchmark.h>
@@ -46,7 +47,10 @@ void BM_AgainstR(benchmark::State& state) {
     build_ln_factorial();
     for (auto _ : state) {
         print_r_ratio("exact limits 500/1000 (binom.test CI)",
-                      [] { benchmark::DoNotOptimize(limits_in_wait_box(500, N, 0.025f)); },
+                      [] {
+                          const float p = static_cast<float>(500.0 / N);
+                          benchmark::DoNotOptimize(compute_exact_binomial_limits(500, N, p, 0.025f, ln_factorial));
+                      },
                       "", "binom.test(500, 1000)$conf.int");
         print_r_ratio("binomial distribution 480/1000",
                       [] {
