@@ -112,8 +112,8 @@ public:
 
     Verdict verdict(float t) {
         const Estimate estimate = estimate_at(t);
-        const double distance = std::fabs(estimate.sum - alpha_);
         if (!std::isfinite(estimate.sum)) return verdict_of_sum(exact_sum(t), alpha_);
+        const double distance = std::fabs(estimate.sum - alpha_);
         const bool alpha_decided = distance > estimate.error;
         const bool tolerance_decided = std::fabs(distance - EXACT_LIMIT_TOLERANCE) > estimate.error;
         if (alpha_decided && tolerance_decided)
@@ -144,12 +144,11 @@ private:
         const int above = steps() - k;
         if (above <= 0) return 0;
         const int below = (step_ > 0 ? x_ + 1 : n_ - x_ + 1) + k;
-        const Counts& known = counts_;
-        if (n_ < static_cast<int>(known.log.size())) {
-            const double e = (table_step(above) - known.log[above]) - (table_step(below) - known.log[below]);
+        if (n_ < static_cast<int>(counts_.log.size())) {
+            const double e = (table_step(above) - counts_.log[above]) - (table_step(below) - counts_.log[below]);
             if (std::fabs(e) < 1e-3) {
                 const double series = 1 + e * (1 + e * (0.5 + e * (1.0 / 6 + e * (1.0 / 24))));
-                return above * known.reciprocal[below] * series;
+                return above * counts_.reciprocal[below] * series;
             }
         }
         const int i = x_ + step_ * k;
